@@ -1,0 +1,122 @@
+#include <Bitmap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Rows start on a cache line, so that the scalers' and encoders' vector loads stay aligned.
+constexpr size_t kBitsAlignment = 64;
+
+bool KnownColorSpace(color_space space)
+{
+	return space == B_GRAY1 || bytes_per_pixel(space) != 0;
+}
+
+// Pixels covered by the inclusive span from low to high, or -1 when that is not a whole,
+// possible number.
+int32 PixelSpan(float low, float high)
+{
+	const double span = std::floor(double(high)) - std::ceil(double(low)) + 1.0;
+	if (!std::isfinite(span) || span < 1.0 || span > double(kMaxBitmapDimension))
+		return -1;
+	return int32(span);
+}
+
+}  // namespace
+
+void BBitmap::FreeBits::operator()(void* bits) const
+{
+	std::free(bits);
+}
+
+BBitmap::BBitmap(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow, screen_id)
+{
+	Allocate(bounds, flags, space, bytesPerRow);
+}
+
+BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool needsContiguous)
+{
+	uint32 flags = 0;
+	if (acceptsViews)
+		flags |= B_BITMAP_ACCEPTS_VIEWS;
+	if (needsContiguous)
+		flags |= B_BITMAP_IS_CONTIGUOUS;
+	Allocate(bounds, flags, space, B_ANY_BYTES_PER_ROW);
+}
+
+BBitmap::~BBitmap() = default;
+
+void BBitmap::Allocate(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow)
+{
+	fBounds = bounds;
+	fFlags = flags;
+	fColorSpace = space;
+
+	fPixelWidth = PixelSpan(bounds.left, bounds.right);
+	fPixelHeight = PixelSpan(bounds.top, bounds.bottom);
+	if (fPixelWidth < 0 || fPixelHeight < 0 || !KnownColorSpace(space)) {
+		fPixelWidth = fPixelHeight = 0;
+		fInitStatus = B_BAD_VALUE;
+		return;
+	}
+
+	const int32 minimumRow = default_bytes_per_row(space, fPixelWidth);
+	if (bytesPerRow == B_ANY_BYTES_PER_ROW)
+		bytesPerRow = minimumRow;
+	if (bytesPerRow < minimumRow) {
+		fInitStatus = B_BAD_VALUE;
+		return;
+	}
+
+	const size_t length = size_t(bytesPerRow) * size_t(fPixelHeight);
+	if (length > kMaxBitmapBytes || length > size_t(INT32_MAX)) {
+		fInitStatus = B_BAD_VALUE;
+		return;
+	}
+	const size_t allocated = (length + kBitsAlignment - 1) / kBitsAlignment * kBitsAlignment;
+	void* bits = std::aligned_alloc(kBitsAlignment, allocated);
+	if (bits == nullptr) {
+		fInitStatus = B_NO_MEMORY;
+		return;
+	}
+	std::memset(bits, (flags & B_BITMAP_CLEAR_TO_WHITE) != 0 ? 0xff : 0, allocated);
+	fBits.reset(bits);
+	fBytesPerRow = bytesPerRow;
+	fBitsLength = int32(length);
+	fInitStatus = B_OK;
+}
+
+status_t BBitmap::LockBits(uint32* state)
+{
+	if (state != nullptr)
+		*state = 0;
+	if (!IsValid())
+		return B_NO_INIT;
+	return fBitsLock.Lock() ? B_OK : B_ERROR;
+}
+
+void BBitmap::UnlockBits()
+{
+	fBitsLock.Unlock();
+}
+
+status_t BBitmap::ImportBits(const void* data, int32 length, int32 bytesPerRow, int32 offset,
+	color_space space)
+{
+	if (!IsValid())
+		return B_NO_INIT;
+	if (data == nullptr || length < 0 || offset < 0 || space != fColorSpace)
+		return B_BAD_VALUE;
+	if (bytesPerRow == B_ANY_BYTES_PER_ROW)
+		bytesPerRow = fBytesPerRow;
+	if (bytesPerRow != fBytesPerRow)
+		return B_MISMATCHED_VALUES;
+	if (offset >= fBitsLength)
+		return B_BAD_VALUE;
+	const size_t count = std::min<size_t>(size_t(length), size_t(fBitsLength - offset));
+	std::memcpy(static_cast<uint8*>(fBits.get()) + offset, data, count);
+	return B_OK;
+}

@@ -1,0 +1,89 @@
+// BBitmap: a picture in memory, of one colour space and size. Its rows are laid out so that a
+// cairo image surface (B_RGB32: CAIRO_FORMAT_RGB24, B_RGBA32: CAIRO_FORMAT_ARGB32) and swscale
+// (AV_PIX_FMT_BGR0 / BGRA) read and write them in place.
+#ifndef _BE_BITMAP_H
+#define _BE_BITMAP_H
+
+#include <GraphicsDefs.h>
+#include <Locker.h>
+#include <Rect.h>
+
+#include <memory>
+
+enum {
+	B_BITMAP_CLEAR_TO_WHITE = 0x00000001,
+	B_BITMAP_ACCEPTS_VIEWS = 0x00000002,
+	B_BITMAP_IS_AREA = 0x00000004,
+	B_BITMAP_IS_LOCKED = 0x00000008 | B_BITMAP_IS_AREA,
+	B_BITMAP_IS_CONTIGUOUS = 0x00000010 | B_BITMAP_IS_LOCKED,
+	B_BITMAP_IS_OFFSCREEN = 0x00000020,
+	B_BITMAP_WILL_OVERLAY = 0x00000040 | B_BITMAP_IS_OFFSCREEN,
+	B_BITMAP_RESERVE_OVERLAY_CHANNEL = 0x00000080,
+	B_BITMAP_NO_SERVER_LINK = 0x00000100,
+};
+
+// The largest width or height a bitmap may have (cairo's own limit), and the most memory one may
+// take. Larger requests give an invalid bitmap, not a crash.
+constexpr int32 kMaxBitmapDimension = 32767;
+constexpr size_t kMaxBitmapBytes = size_t(1) << 31;
+
+class BBitmap {
+public:
+	// bounds: inclusive, so (0, 0, w - 1, h - 1) is w x h pixels; the left-top need not be 0, 0.
+	// bytesPerRow: B_ANY_BYTES_PER_ROW for the default, or a row length of at least one row of
+	// pixels. The memory starts zeroed (white with B_BITMAP_CLEAR_TO_WHITE).
+	BBitmap(BRect bounds, uint32 flags, color_space space,
+		int32 bytesPerRow = B_ANY_BYTES_PER_ROW, screen_id screenID = B_MAIN_SCREEN_ID);
+	BBitmap(BRect bounds, color_space space, bool acceptsViews = false,
+		bool needsContiguous = false);
+	virtual ~BBitmap();
+
+	BBitmap(const BBitmap&) = delete;
+	BBitmap& operator=(const BBitmap&) = delete;
+
+	// B_OK, B_BAD_VALUE for an impossible size, colour space or row length, B_NO_MEMORY when the
+	// memory could not be had.
+	status_t InitCheck() const { return fInitStatus; }
+	bool IsValid() const { return fInitStatus == B_OK; }
+
+	// NULL when the bitmap is not valid.
+	void* Bits() const { return fBits.get(); }
+	int32 BitsLength() const { return fBitsLength; }
+	int32 BytesPerRow() const { return fBytesPerRow; }
+	BRect Bounds() const { return fBounds; }
+	color_space ColorSpace() const { return fColorSpace; }
+	uint32 Flags() const { return fFlags; }
+
+	// Pixels as integers.
+	int32 PixelWidth() const { return fPixelWidth; }
+	int32 PixelHeight() const { return fPixelHeight; }
+
+	// Guards the memory against a reader on another thread (the display, the encoder).
+	status_t LockBits(uint32* state = nullptr);
+	void UnlockBits();
+
+	// Copies length bytes of data in the given colour space into the bits from offset; only
+	// data of the bitmap's own colour space is accepted.
+	status_t ImportBits(const void* data, int32 length, int32 bytesPerRow, int32 offset,
+		color_space space);
+
+private:
+	struct FreeBits {
+		void operator()(void* bits) const;
+	};
+
+	void Allocate(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow);
+
+	BRect fBounds;
+	color_space fColorSpace = B_NO_COLOR_SPACE;
+	uint32 fFlags = 0;
+	int32 fPixelWidth = 0;
+	int32 fPixelHeight = 0;
+	int32 fBytesPerRow = 0;
+	int32 fBitsLength = 0;
+	std::unique_ptr<void, FreeBits> fBits;
+	status_t fInitStatus = B_NO_INIT;
+	BLocker fBitsLock{"bitmap bits"};
+};
+
+#endif

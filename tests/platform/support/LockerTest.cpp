@@ -1,0 +1,78 @@
+#include <Autolock.h>
+#include <Locker.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST(Locker, NestsOnOneThread)
+{
+	BLocker locker("nest");
+	EXPECT_TRUE(locker.Lock());
+	EXPECT_TRUE(locker.Lock());
+	EXPECT_EQ(locker.CountLocks(), 2);
+	EXPECT_TRUE(locker.IsLocked());
+	locker.Unlock();
+	EXPECT_TRUE(locker.IsLocked());
+	locker.Unlock();
+	EXPECT_FALSE(locker.IsLocked());
+	EXPECT_EQ(locker.LockingThread(), -1);
+}
+
+TEST(Locker, BlocksOtherThreadUntilFullyReleased)
+{
+	BLocker locker;
+	locker.Lock();
+	locker.Lock();
+	std::atomic<bool> acquired = false;
+	std::thread other([&] {
+		EXPECT_FALSE(locker.IsLocked());
+		EXPECT_EQ(locker.LockWithTimeout(0), B_TIMED_OUT);
+		EXPECT_EQ(locker.LockWithTimeout(20000), B_TIMED_OUT);
+		locker.Lock();
+		acquired = true;
+		EXPECT_TRUE(locker.IsLocked());
+		locker.Unlock();
+	});
+	snooze(50000);
+	locker.Unlock();
+	snooze(50000);
+	EXPECT_FALSE(acquired);
+	locker.Unlock();
+	other.join();
+	EXPECT_TRUE(acquired);
+}
+
+TEST(Locker, UnlockByNonOwnerChangesNothing)
+{
+	BLocker locker;
+	locker.Lock();
+	std::thread([&] { locker.Unlock(); }).join();
+	EXPECT_TRUE(locker.IsLocked());
+	EXPECT_EQ(locker.CountLocks(), 1);
+	locker.Unlock();
+}
+
+TEST(Autolock, HoldsForScopeAndReleasesEarly)
+{
+	BLocker locker;
+	{
+		BAutolock lock(locker);
+		EXPECT_TRUE(lock.IsLocked());
+		EXPECT_TRUE(locker.IsLocked());
+		lock.Unlock();
+		EXPECT_FALSE(locker.IsLocked());
+	}
+	{
+		BAutolock lock(&locker);
+		EXPECT_TRUE(locker.IsLocked());
+	}
+	EXPECT_FALSE(locker.IsLocked());
+	BAutolock none(static_cast<BLocker*>(nullptr));
+	EXPECT_FALSE(none.IsLocked());
+}
+
+}  // namespace

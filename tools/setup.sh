@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs, from Debian 12's packages, whatever Frameloom needs to build, run and test that this
+# machine does not have yet. Quiet and quick when everything is already there.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake g++ pkg-config make
+  # tests
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # storage kit: file types from content
+  libmagic-dev
+  # display and drawing
+  libsdl2-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
+  # pictures
+  libvips-dev
+  # movies, and ffprobe/ffmpeg as the independent reader and the benchmark's peer
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+  # a real X server and a driver for the end-to-end tests; picture tools for fixtures
+  xvfb xdotool x11-utils imagemagick webp libjpeg-turbo-progs
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "setup: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
