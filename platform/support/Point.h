@@ -1,4 +1,6 @@
 // BPoint: a point in a view's or the screen's coordinates (float, y grows downwards).
+// Geometry lives in the support kit because messages carry points and rects, and the application
+// kit must not depend on the interface kit.
 #ifndef _BE_POINT_H
 #define _BE_POINT_H
 
