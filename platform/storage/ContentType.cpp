@@ -16,7 +16,8 @@ namespace BPrivate {
 namespace {
 
 // Enough of the start of a file for every picture format's signature and for telling text from
-// binary data; libmagic itself looks at no more than its own limit of this order.
+// binary data. libmagic would take up to 7 MiB; a smaller head keeps the look-up of a large
+// picture cheap, and a text file is judged by its first MiB.
 constexpr size_t kSniffBytes = 1 << 20;
 
 // Answers that say "some data" rather than a type.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -244,14 +245,22 @@ void ExpectDenied(const std::string& unreadable, const std::string& unwritable)
 		EXPECT_TRUE(check());
 		return;
 	}
-	EXPECT_EXIT(
-		{
-			const gid_t nobody = 65534;
-			if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
-				_exit(2);
-			_exit(check() ? 0 : 1);
-		},
-		::testing::ExitedWithCode(0), "");
+	constexpr int kCannotDropRoot = 2;
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		const gid_t nobody = 65534;
+		if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+			_exit(kCannotDropRoot);
+		_exit(check() ? 0 : 1);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status));
+	if (WEXITSTATUS(status) == kCannotDropRoot)
+		GTEST_SKIP() << "running as root without the right to become another user: permission "
+						"bits cannot be tested here";
+	EXPECT_EQ(WEXITSTATUS(status), 0) << "a file that may not be read or written was opened";
 }
 
 TEST_F(FileTest, UnreadableFilesAreRefused)

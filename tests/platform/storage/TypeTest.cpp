@@ -1,6 +1,7 @@
 // "BEOS:TYPE" of real files whose type is told from their content.
 #include <Entry.h>
 #include <File.h>
+#include <Path.h>
 #include <TypeConstants.h>
 
 #include "AttrSupport.h"
@@ -92,6 +93,59 @@ TEST_F(TypeTest, TypeIsToldFromTheContentOfRealFiles)
 		while (node.GetNextAttrName(name) == B_OK)
 			listed = listed || strcmp(name, "BEOS:TYPE") == 0;
 		EXPECT_EQ(listed, c.type != kNone) << c.path;
+	}
+}
+
+// One set of objects reused for every dropped ref, the way the picture list handles a drop:
+// open read-only, read the type, then either read a text file whole or take the entry's path
+// without following links. A failure on one ref must not leak into the next.
+TEST_F(TypeTest, ReusedObjectsTellEachDroppedFileApart)
+{
+	const std::string png = MakePicture("picture.png");
+	if (png.empty())
+		GTEST_SKIP() << "ImageMagick's convert cannot make the test picture";
+	const std::string list = MakeFile("list.txt", "/x.png\n/y.png\n");
+	MakeLink("link-to-picture", "picture.png");
+	MakeLink("dangling", "nowhere.png");
+	MakeFolder("folder");
+	MakeFile("untyped", "");
+
+	struct Case {
+		std::string path;
+		std::string outcome;
+	};
+	const Case cases[] = {
+		{png, "path " + png},
+		{At("dangling"), "skipped"},
+		{list, "text /x.png\n/y.png\n"},
+		{At("folder"), "skipped"},
+		{At("link-to-picture"), "path " + At("link-to-picture")},
+		{At("untyped"), "skipped"},
+		{list, "text /x.png\n/y.png\n"},
+	};
+	entry_ref ref;
+	BEntry entry;
+	BPath path;
+	BFile file;
+	for (const Case& c : cases) {
+		ASSERT_EQ(get_ref_for_path(c.path.c_str(), &ref), B_OK) << c.path;
+		std::string outcome = "skipped";
+		char type[256] = {};
+		if (file.SetTo(&ref, B_READ_ONLY) == B_OK
+			&& file.ReadAttr("BEOS:TYPE", B_STRING_TYPE, 0, type, 255) > 0) {
+			off_t size = 0;
+			if (strcmp(type, "text/plain") == 0) {
+				if (file.GetSize(&size) == B_OK) {
+					std::string text(size_t(size), '\0');
+					if (file.Read(text.data(), text.size()) == ssize_t(size))
+						outcome = "text " + text;
+				}
+			} else if (entry.SetTo(&ref, false) == B_OK && entry.GetPath(&path) == B_OK
+				&& path.Path() != nullptr) {
+				outcome = "path " + std::string(path.Path());
+			}
+		}
+		EXPECT_EQ(outcome, c.outcome) << c.path;
 	}
 }
 
