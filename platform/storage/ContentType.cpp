@@ -1,7 +1,11 @@
 #include "ContentType.h"
 
+#include "FileDescriptor.h"
+
 #include <errno.h>
+#include <fcntl.h>
 #include <magic.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +91,17 @@ status_t content_type_of(int fd, std::string* type)
 		return status_for_errno(errno);
 	if (!S_ISREG(info.st_mode) || info.st_size == 0)
 		return B_ENTRY_NOT_FOUND;
+	// A file open only for writing still has a type: read it through a descriptor of its own.
+	FileDescriptor reader;
+	int accessMode = fcntl(fd, F_GETFL);
+	if (accessMode >= 0 && (accessMode & O_ACCMODE) == O_WRONLY) {
+		char self[64];
+		snprintf(self, sizeof(self), "/proc/self/fd/%d", fd);
+		reader.Reset(open(self, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+		if (!reader.IsValid())
+			return status_for_errno(errno);
+		fd = reader.Get();
+	}
 	try {
 		std::vector<char> head(std::min<size_t>(size_t(info.st_size), kSniffBytes));
 		size_t filled = 0;

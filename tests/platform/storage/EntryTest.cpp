@@ -123,6 +123,10 @@ TEST_F(EntryTest, RootIsItsOwnDirectory)
 	BEntry parent;
 	ASSERT_EQ(top.GetParent(&parent), B_OK);
 	EXPECT_EQ(PathOf(parent), "/");
+	// An entry may become its own parent.
+	BEntry climbing(Root().c_str());
+	ASSERT_EQ(climbing.GetParent(&climbing), B_OK);
+	EXPECT_EQ(PathOf(climbing), std::filesystem::path(Root()).parent_path());
 }
 
 TEST_F(EntryTest, BootHomeIsTheHomeFolder)

@@ -229,16 +229,25 @@ TEST_F(NodeTest, BadAttributeCallsGiveStatuses)
 	EXPECT_EQ(listxattr(At("file").c_str(), nullptr, 0), 0) << "a refused write left something";
 }
 
-TEST_F(NodeTest, ValueTooLargeForTheFileSystemIsRefused)
+TEST_F(NodeTest, ValuesTooLargeAreRefusedAndLeaveNothing)
 {
 	BNode node(MakeFile("file").c_str());
-	const std::string huge(60000, 'h');
-	ssize_t result = node.WriteAttr("huge", B_RAW_TYPE, 0, huge.data(), huge.size());
-	if (result == ssize_t(huge.size()))
-		GTEST_SKIP() << "this file system keeps values of 60000 bytes";
-	EXPECT_LT(result, 0);
 	char byte;
+	// Beyond what Linux lets any attribute hold.
+	const std::string tooLarge(70000, 'h');
+	EXPECT_EQ(node.WriteAttr("huge", B_RAW_TYPE, 0, tooLarge.data(), tooLarge.size()),
+		B_BAD_VALUE);
 	EXPECT_EQ(node.ReadAttr("huge", B_RAW_TYPE, 0, &byte, 1), B_ENTRY_NOT_FOUND);
+	// Within Linux's limit, beyond many file systems' own (ext4 keeps about one block, tmpfs
+	// keeps it): either it is kept whole or refused with nothing left behind.
+	const std::string large(60000, 'h');
+	ssize_t result = node.WriteAttr("large", B_RAW_TYPE, 0, large.data(), large.size());
+	if (result == ssize_t(large.size())) {
+		EXPECT_EQ(ReadWhole(node, "large"), large);
+	} else {
+		EXPECT_LT(result, 0);
+		EXPECT_EQ(node.ReadAttr("large", B_RAW_TYPE, 0, &byte, 1), B_ENTRY_NOT_FOUND);
+	}
 }
 
 // Where on this machine extended attributes work, and that they round-trip there.

@@ -158,6 +158,12 @@ TEST_F(TypeTest, LookingUpTheTypeDoesNotMoveTheFilePosition)
 	char type[32];
 	EXPECT_GT(file.ReadAttr("BEOS:TYPE", B_STRING_TYPE, 0, type, sizeof(type)), 0);
 	EXPECT_EQ(file.Position(), 7);
+
+	// A file open only for writing has its type all the same.
+	BFile writer(At("list.txt").c_str(), B_WRITE_ONLY | B_OPEN_AT_END);
+	ASSERT_EQ(writer.InitCheck(), B_OK);
+	ASSERT_EQ(writer.ReadAttr("BEOS:TYPE", B_STRING_TYPE, 0, type, sizeof(type)), 11);
+	EXPECT_STREQ(type, "text/plain");
 }
 
 TEST_F(TypeTest, NodesThatAreNotRegularFilesHaveNoToldType)
