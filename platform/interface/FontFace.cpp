@@ -173,16 +173,17 @@ char32_t NextCodePoint(const unsigned char* text, size_t length, size_t& i)
 		i++;
 		return 0xfffd;
 	}
+	// A sequence cut short is one U+FFFD for the bytes it has (the usual "maximal subpart").
 	for (int k = 1; k <= extra; k++) {
 		if (i + k >= length || (text[i + k] & 0xc0) != 0x80) {
-			i++;
+			i += size_t(k);
 			return 0xfffd;
 		}
 		code = (code << 6) | (text[i + k] & 0x3f);
 	}
 	const char32_t lowest[] = {0, 0x80, 0x800, 0x10000};
 	if (code < lowest[extra] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
-		i++;
+		i += size_t(extra) + 1;
 		return 0xfffd;
 	}
 	i += extra + 1;
