@@ -130,7 +130,7 @@ std::shared_ptr<const FontFace> find_font_face(std::string_view family, std::str
 	try {
 		std::pair<std::string, std::string> key{std::string(family), std::string(style)};
 		if (!exactFamily)
-			key.first.insert(0, "\x01");  // a key of its own: the answer differs
+			key.first = std::string(1, '\x01') + key.first;  // a key of its own: the answer differs
 		for (char& c : key.first)
 			c = char(std::tolower(static_cast<unsigned char>(c)));
 		for (char& c : key.second)
