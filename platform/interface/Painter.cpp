@@ -419,9 +419,19 @@ void Painter::StrokeLine(BPoint start, BPoint end, const pattern& p)
 
 void Painter::StrokeRect(BRect rect, const pattern& p)
 {
-	double l, t, r, b;
-	if (!ToMemory(rect, l, t, r, b) || !PrepareSource(p))
+	if (!rect.IsValid() || !Finite(rect.LeftTop()) || !Finite(rect.RightBottom())
+		|| !PrepareSource(p))
 		return;
+	// Edges far outside are brought in to just outside the memory, where they still do not
+	// show, so that the edges inside do.
+	const double margin = fPenSize + 4;
+	auto bring = [&](double value, int32 size) {
+		return std::clamp(Snap(value), -margin, size + margin);
+	};
+	const double l = bring(double(rect.left) + fOrigin.x, fSurface->width);
+	const double t = bring(double(rect.top) + fOrigin.y, fSurface->height);
+	const double r = bring(double(rect.right) + fOrigin.x, fSurface->width);
+	const double b = bring(double(rect.bottom) + fOrigin.y, fSurface->height);
 	if (l == r || t == b) {
 		// A rect one pixel wide or high is a line; keep it in the caller's coordinates.
 		StrokeLine(rect.LeftTop(), rect.RightBottom(), p);
@@ -757,7 +767,7 @@ status_t Painter::DrawPixels(const void* bits, int32 width, int32 height, int32 
 {
 	if (space != B_RGB32 && space != B_RGBA32)
 		return B_UNSUPPORTED;
-	if (bits == nullptr || width <= 0 || height <= 0 || bytesPerRow < width * 4)
+	if (bits == nullptr || width <= 0 || height <= 0 || int64(bytesPerRow) < int64(width) * 4)
 		return B_BAD_VALUE;
 	if (!fSurface)
 		return B_NO_INIT;

@@ -265,7 +265,8 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 	int32 outBytesPerRow, ScaleAlpha alpha)
 {
 	if (source.bits == nullptr || out == nullptr || source.width <= 0 || source.height <= 0
-		|| source.bytesPerRow < source.width * 4 || dstWidth <= 0 || dstHeight <= 0)
+		|| int64(source.bytesPerRow) < int64(source.width) * 4 || dstWidth <= 0
+		|| dstHeight <= 0)
 		return B_BAD_VALUE;
 	if (!(srcLeft >= 0 && srcTop >= 0 && srcRight <= source.width
 			&& srcBottom <= source.height && srcLeft < srcRight && srcTop < srcBottom))
