@@ -137,6 +137,27 @@ TEST(PainterBitmap, GrowingIsSmooth)
 			ASSERT_EQ(single.Rgb(x, y), (rgb_color{10, 20, 30, 255}));
 }
 
+// A source rect names pixels, its fractions are pixel fractions: on a ramp the output's values
+// show where each output pixel's centre lands in the source.
+TEST(PainterBitmap, SourceFractionsMapPixelCentres)
+{
+	auto ramp = MakeBitmap(26, 1, B_RGB32, [](int32 x, int32) { return Grey(10 * x); });
+	struct Case {
+		BRect src;
+		double first;  // the value at output pixel 0; each next one is 5 more
+	} cases[] = {
+		{BRect(5, 0, 14, 0), 47.5},
+		{BRect(5.5, 0, 14.5, 0), 52.5},
+	};
+	for (const Case& c : cases) {
+		Canvas canvas(20, 1);
+		ASSERT_EQ(canvas.painter.DrawBitmap(ramp.get(), c.src, BRect(0, 0, 19, 0)), B_OK);
+		// Away from the ends, where the kernel would reach outside the source rect.
+		for (int32 x = 5; x < 15; x++)
+			EXPECT_NEAR(canvas.Rgb(x, 0).red, c.first + 5 * x, 1.5) << c.src.left << " " << x;
+	}
+}
+
 TEST(PainterBitmap, LargeScalesFillEveryRow)
 {
 	// Large enough to run on several threads: every band must be written.
