@@ -12,8 +12,16 @@
 
 namespace {
 
+using FaceMap = std::map<std::pair<std::string, std::string>, std::shared_ptr<const FontFace>>;
+
 std::mutex sFacesLock;
-std::map<std::pair<std::string, std::string>, std::shared_ptr<const FontFace>> sFaces;
+// Made on first use (also during static initialisation) and never destroyed: a thread still
+// drawing while the program exits must not find its face gone.
+FaceMap& Faces()
+{
+	static FaceMap& faces = *new FaceMap;
+	return faces;
+}
 
 bool SameName(const char* a, std::string_view b)
 {
@@ -136,13 +144,14 @@ std::shared_ptr<const FontFace> find_font_face(std::string_view family, std::str
 		for (char& c : key.second)
 			c = char(std::tolower(static_cast<unsigned char>(c)));
 		std::lock_guard lock(sFacesLock);
-		auto found = sFaces.find(key);
-		if (found != sFaces.end())
+		FaceMap& faces = Faces();
+		auto found = faces.find(key);
+		if (found != faces.end())
 			return found->second;
 		std::shared_ptr<const FontFace> face = Resolve(std::string(family), std::string(style),
 			exactFamily);
 		// Unknown families are remembered too: asking fontconfig again would cost as much.
-		sFaces.emplace(std::move(key), face);
+		faces.emplace(std::move(key), face);
 		return face;
 	} catch (const std::bad_alloc&) {
 		return nullptr;
