@@ -2,6 +2,8 @@
 // and bad input.
 #include "PainterCanvas.h"
 
+#include <Scaler.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -169,6 +171,29 @@ TEST(PainterBitmap, LargeScalesFillEveryRow)
 	for (int32 y = 0; y < canvas.Height(); y++)
 		for (int32 x = 0; x < canvas.Width(); x++)
 			ASSERT_EQ(canvas.Rgb(x, y), (rgb_color{40, 80, 120, 255})) << x << ", " << y;
+}
+
+TEST(PainterBitmap, ThreadsGiveTheSamePixelsAsOne)
+{
+	// Detail everywhere, so that a band computed from the wrong rows would show.
+	auto picture = MakeBitmap(1800, 1200, B_RGBA32, [](int32 x, int32 y) {
+		return rgb_color{uint8(x * 7 + y), uint8(x ^ y), uint8(y * 3), uint8(x + 2 * y)};
+	});
+	const unsigned threads = scale_threads();
+	for (drawing_mode mode : {B_OP_COPY, B_OP_ALPHA}) {
+		Canvas one(301, 199), many(301, 199);
+		one.painter.SetDrawingMode(mode);
+		many.painter.SetDrawingMode(mode);
+		set_scale_threads(1);
+		ASSERT_EQ(one.painter.DrawBitmap(picture.get(), picture->Bounds(), BRect(0, 0, 300, 198)),
+			B_OK);
+		set_scale_threads(8);
+		ASSERT_EQ(many.painter.DrawBitmap(picture.get(), picture->Bounds(),
+			BRect(0, 0, 300, 198)), B_OK);
+		EXPECT_EQ(std::memcmp(one.bitmap.Bits(), many.bitmap.Bits(),
+			size_t(one.bitmap.BitsLength())), 0) << int(mode);
+	}
+	set_scale_threads(threads);
 }
 
 TEST(PainterBitmap, ModesTreatAlphaAsBeOSDoes)
