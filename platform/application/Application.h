@@ -14,6 +14,7 @@
 #include <Looper.h>
 #include <Messenger.h>
 
+#include <atomic>
 #include <string>
 
 class BApplication : public BLooper {
@@ -50,7 +51,7 @@ public:
 	virtual void Pulse();
 
 	// True until ReadyToRun() has returned.
-	bool IsLaunching() const { return fLaunching; }
+	bool IsLaunching() const { return fLaunching.load(); }
 
 	// Routes the messages above to their hooks; everything else goes to BLooper.
 	virtual void DispatchMessage(BMessage* message, BHandler* handler);
@@ -65,7 +66,7 @@ private:
 	std::string fSignature;
 	status_t fInitStatus = B_NO_INIT;
 	bool fReadyToRunCalled = false;
-	bool fLaunching = true;
+	std::atomic<bool> fLaunching{true};
 };
 
 extern BApplication* be_app;
