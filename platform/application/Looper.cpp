@@ -73,6 +73,10 @@ std::unique_ptr<BMessage> BLooper::CopyForQueue(const BMessage& message, BHandle
 	// The copy constructor keeps no fields when memory runs out; such a copy must not be sent.
 	if (copy->fFields.size() != message.fFields.size())
 		return nullptr;
+	// A message posted anew owes no reply to whoever sent the original.
+	copy->fReplyPromise.reset();
+	copy->fDelivered = true;
+	copy->fReplySent = false;
 	copy->fReplyLooper = -1;
 	copy->fReplyHandler = -1;
 	if (replyTo != nullptr) {
