@@ -126,6 +126,12 @@ TEST(Reply, SynchronousSendWaitsForTheReply)
 	ASSERT_EQ(messenger.SendMessage(&ignored, &reply), B_OK);
 	EXPECT_EQ(reply.what, uint32(B_NO_REPLY));
 
+	// Understood by nobody: the end of the handler chain says so.
+	BMessage unknown('Unkn');
+	ASSERT_EQ(messenger.SendMessage(&unknown, &reply), B_OK);
+	EXPECT_EQ(reply.what, uint32(B_MESSAGE_NOT_UNDERSTOOD));
+	EXPECT_TRUE(reply.IsReply());
+
 	// Waiting could never end: from the looper's own thread, or holding its lock.
 	ASSERT_EQ(answerer->PostMessage(kAskSelf), B_OK);
 	ASSERT_EQ(messenger.SendMessage(&ignored, &reply), B_OK);  // the kAskSelf dispatch is over
