@@ -52,7 +52,9 @@ void BApplication::Init(const char* signature)
 
 BApplication::~BApplication()
 {
-	QuitLoopers(false);
+	// A second application object that never became be_app owns none of the loopers.
+	if (be_app == this)
+		QuitLoopers(false);
 	if (be_app == this) {
 		be_app = nullptr;
 		be_app_messenger = BMessenger();

@@ -730,9 +730,7 @@ status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, co
 	if (status_t status = CheckData(data, numBytes); status != B_OK)
 		return status;
 	const std::vector<uint8>* found = nullptr;
-	// B_ANY_TYPE would let a replacement change the field's type: it must be named exactly.
-	if (type == B_ANY_TYPE)
-		return B_BAD_TYPE;
+	// With B_ANY_TYPE the item is replaced whatever its field's type; the type stays.
 	if (status_t status = FindItem(name, type, index, &found); status != B_OK)
 		return status;
 	Field* field = FindField(name);

@@ -216,10 +216,18 @@ TEST(Application, SignaturesAndASecondApplication)
 		}
 	}
 
+	std::atomic<bool> windowDeleted{false};
 	BApplication first(kSignature);
-	BApplication second(kSignature);
-	EXPECT_EQ(second.InitCheck(), B_NOT_ALLOWED);
+	auto* window = new WindowLike(&windowDeleted);
+	{
+		BApplication second(kSignature);
+		EXPECT_EQ(second.InitCheck(), B_NOT_ALLOWED);
+		EXPECT_EQ(be_app, &first);
+	}
+	EXPECT_FALSE(windowDeleted) << "the second application owned none of the loopers";
 	EXPECT_EQ(be_app, &first);
+	window->Quit();
+	EXPECT_TRUE(windowDeleted);
 }
 
 TEST(Application, HooksForTheSystemMessages)
