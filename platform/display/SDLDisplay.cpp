@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <future>
@@ -86,8 +87,24 @@ void SDLDisplay::Thread::Main(std::promise<std::string>* started)
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 	SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+	// Only a desktop's display will do. Left to itself SDL would fall back to its offscreen
+	// driver and show windows to nobody; a driver named in SDL_VIDEODRIVER is still honoured.
+	if (getenv("SDL_VIDEODRIVER") == nullptr) {
+		std::string drivers;
+		if (getenv("DISPLAY") != nullptr)
+			drivers = "x11";
+		if (getenv("WAYLAND_DISPLAY") != nullptr)
+			drivers += drivers.empty() ? "wayland" : ",wayland";
+		if (drivers.empty()) {
+			started->set_value("neither DISPLAY nor WAYLAND_DISPLAY is set");
+			return;
+		}
+		SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+	}
 	if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-		started->set_value(SDL_GetError());
+		const std::string reason = SDL_GetError();
+		SDL_Quit();
+		started->set_value(reason);
 		return;
 	}
 	wakeEvent = SDL_RegisterEvents(1);

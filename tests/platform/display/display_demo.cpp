@@ -1,0 +1,82 @@
+// A small window on the real screen: coloured panels, a line of text and a panel that turns green
+// when clicked. It prints "ready" once the window is drawn, and quits on "quit" from its
+// standard input (or at its end). Without a display it says so and exits with status 1, as every
+// program of this platform does.
+#include <View.h>
+#include <Window.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+constexpr rgb_color kGray = {216, 216, 216, 255};
+
+class Panel : public BView {
+public:
+	Panel(BRect frame, const char* name, rgb_color color)
+		: BView(frame, name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW)
+	{
+		SetViewColor(color);
+	}
+
+	void MouseDown(BPoint) override
+	{
+		// Clicked: green, and a message on standard output for whoever watches.
+		SetViewColor(0, 200, 0);
+		Invalidate();
+		printf("clicked %s\n", Name());
+		fflush(stdout);
+	}
+};
+
+class Caption : public BView {
+public:
+	explicit Caption(BRect frame)
+		: BView(frame, "caption", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW)
+	{
+		SetViewColor(kGray);
+	}
+
+	void Draw(BRect) override
+	{
+		SetHighColor(0, 0, 0);
+		DrawString("Frameloom: views on a real screen", BPoint(4, 20));
+		SetHighColor(0, 0, 160);
+		StrokeLine(BPoint(4, 26), BPoint(Bounds().right - 4, 26));
+		SetHighColor(200, 120, 0);
+		FillEllipse(BRect(250, 2, 270, 22));
+		FillTriangle(BPoint(280, 22), BPoint(290, 2), BPoint(300, 22));
+	}
+};
+
+}  // namespace
+
+int main()
+{
+	BWindow* window = new BWindow(BRect(50, 50, 369, 289), "Frameloom display demo",
+		B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
+	BView* background = new BView(window->Bounds(), "background", B_FOLLOW_ALL, B_WILL_DRAW);
+	background->SetViewColor(kGray);
+	window->AddChild(background);
+	background->AddChild(new Panel(BRect(10, 10, 109, 89), "red", {220, 0, 0, 255}));
+	background->AddChild(new Panel(BRect(120, 10, 219, 89), "blue", {0, 0, 220, 255}));
+	background->AddChild(new Panel(BRect(230, 10, 309, 89), "target", {255, 255, 255, 255}));
+	background->AddChild(new Caption(BRect(10, 100, 309, 139)));
+	window->Show();
+	if (window->WaitForIdle(5000000) != B_OK) {
+		fprintf(stderr, "display_demo: the window did not draw\n");
+		return 2;
+	}
+	printf("ready\n");
+	fflush(stdout);
+
+	std::string line;
+	while (std::getline(std::cin, line) && line != "quit") {
+	}
+	if (window->Lock())
+		window->Quit();
+	return 0;
+}
