@@ -64,6 +64,11 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 
 BView::~BView()
 {
+	// A view deleted while attached leaves its tree first, so no window or bitmap keeps it.
+	if (fParent != nullptr)
+		fParent->RemoveChild(this);
+	else if (fBitmapOwner != nullptr)
+		fBitmapOwner->RemoveChild(this);
 	for (BView* child : fChildren) {
 		child->fParent = nullptr;
 		delete child;
@@ -565,7 +570,7 @@ std::vector<BRect> BView::ClipRegion() const
 }
 
 template<typename Operation>
-void BView::Paint(Operation&& draw, bool)
+void BView::Paint(Operation&& draw)
 {
 	std::vector<BRect> clip = ClipRegion();
 	if (fWindow != nullptr && fWindow->fCurrentUpdate.IsValid())
@@ -684,7 +689,7 @@ void BView::DrawString(const char* string, int32 length, BPoint where)
 {
 	if (string == nullptr || length < 0)
 		return;
-	Paint([&](Painter& painter) { painter.DrawString(string, length, where); }, true);
+	Paint([&](Painter& painter) { painter.DrawString(string, length, where); });
 	MovePenTo(BPoint(where.x + fFont.StringWidth(string, length), where.y));
 }
 

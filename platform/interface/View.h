@@ -234,7 +234,7 @@ private:
 	// Runs draw with a Painter set up for this view: origin, clip (also limited to the window's
 	// update in progress), state. Does nothing when the view has nowhere to draw.
 	template<typename Operation>
-	void Paint(Operation&& draw, bool useFont = false);
+	void Paint(Operation&& draw);
 	void DrawViewBitmap(Painter& painter);
 	// Fills the view colour and the view bitmap in rect (view coordinates), then Draw(rect).
 	void DrawForUpdate(BRect rect);

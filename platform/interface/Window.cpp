@@ -544,23 +544,33 @@ void BWindow::ViewDetached(BView* view)
 
 void BWindow::Show()
 {
-	if (fHideLevel == 0 || --fHideLevel > 0)
+	// Callers need not hold the lock, as on BeOS; it nests for those who do.
+	if (!Lock())
 		return;
+	if (fHideLevel == 0 || --fHideLevel > 0) {
+		Unlock();
+		return;
+	}
 	if (fDisplay != nullptr)
 		fDisplay->ShowWindow(this, true);
 	InvalidateSurface(Bounds());
 	if (!fRunning) {
 		fRunning = true;
-		Run();
 		fUpdatePosted = true;
 		PostMessage(kMsgUpdate);
+		// Releases the lock the constructing thread has held since the constructor.
+		Run();
 	}
+	Unlock();
 }
 
 void BWindow::Hide()
 {
+	if (!Lock())
+		return;
 	if (fHideLevel++ == 0 && fDisplay != nullptr)
 		fDisplay->ShowWindow(this, false);
+	Unlock();
 }
 
 void BWindow::Activate(bool active)

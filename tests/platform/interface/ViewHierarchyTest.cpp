@@ -61,6 +61,21 @@ TEST_F(ViewHierarchy, AttachingATreeCallsEveryViewsHooks)
 	EXPECT_EQ(inner->events, std::vector<std::string>{"attached"});
 }
 
+TEST_F(ViewHierarchy, ADeletedViewLeavesItsWindow)
+{
+	ProbeView* box = new ProbeView(BRect(10, 10, 109, 89), "box", B_WILL_DRAW | B_NAVIGABLE);
+	Add(box);
+	Show();
+	Locked([&] {
+		box->MakeFocus();
+		delete box;
+		EXPECT_EQ(fWindow->FindView("box"), nullptr);
+		EXPECT_EQ(fWindow->CurrentFocus(), nullptr);
+	});
+	fScreen.Click(fWindow, BPoint(20, 20));
+	Idle();
+}
+
 TEST_F(ViewHierarchy, CoordinatesConvertThroughParentsToTheScreen)
 {
 	ProbeView* box = new ProbeView(BRect(10, 20, 109, 89), "box");
