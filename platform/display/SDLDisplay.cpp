@@ -4,6 +4,7 @@
 #include <InputMessages.h>
 #include <InterfaceDefs.h>
 #include <SDLInput.h>
+#include <SDLPointer.h>
 #include <Window.h>
 #include <WindowSurface.h>
 
@@ -388,10 +389,8 @@ void SDLDisplay::Thread::Handle(const SDL_Event& event)
 void SDLDisplay::Thread::FinishDrop()
 {
 	// SDL 2 gives a drop no position; the pointer is where the drop happened.
-	int x = 0;
-	int y = 0;
-	SDL_GetGlobalMouseState(&x, &y);
-	const BPoint where{float(x), float(y)};
+	Window* target = FindWindow(dropWindow);
+	const BPoint where = sdl_pointer_on_screen(target != nullptr ? target->sdl : nullptr);
 	BMessage drop;
 	status_t status = B_BAD_VALUE;
 	if (!dropFiles.empty())

@@ -196,6 +196,35 @@ TEST_F(RealScreen, TheWindowShowsWhatItsViewsDrewAndTakesClicks)
 	EXPECT_EQ(demo.Wait(&errors), 0) << errors;
 }
 
+TEST_F(RealScreen, FilesAndTextDroppedByAnotherProgramArriveAsOneMessage)
+{
+	Demo demo;
+	ASSERT_TRUE(demo.Start(fServer.Display()));
+	ASSERT_EQ(demo.ReadLine(10000), "ready");
+	ASSERT_TRUE(WaitForPixel(320, 100, 0xffffff)) << "the window is on the screen";
+
+	// Another program (as a file manager would) drops three files, one with a space in its name.
+	const std::string folder = testing::TempDir();
+	const std::string paths[] = {folder + "/c.jpg", folder + "/a b.png", folder + "/list.txt"};
+	for (const std::string& path : paths)
+		fclose(fopen(path.c_str(), "w"));
+	const std::string files = std::string(XDND_SOURCE) + " 320 100 files '" + paths[0] + "' '"
+		+ paths[1] + "' '" + paths[2] + "'";
+	ASSERT_EQ(run_with_display(fServer.Display(), files), 0);
+	EXPECT_EQ(demo.ReadLine(5000),
+		"dropped files " + paths[0] + "|" + paths[1] + "|" + paths[2] + " at 320,100");
+
+	const std::string text = std::string(XDND_SOURCE) + " 300 80 text 'two words'";
+	ASSERT_EQ(run_with_display(fServer.Display(), text), 0);
+	EXPECT_EQ(demo.ReadLine(5000), "dropped text two words at 300,80");
+
+	for (const std::string& path : paths)
+		std::remove(path.c_str());
+	demo.Send("quit\n");
+	std::string errors;
+	EXPECT_EQ(demo.Wait(&errors), 0) << errors;
+}
+
 TEST(NoScreen, AProgramWithoutADisplaySaysSoInOneLineAndStops)
 {
 	Demo demo;

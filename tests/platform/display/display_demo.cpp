@@ -1,7 +1,8 @@
 // A small window on the real screen: coloured panels, a line of text and a panel that turns green
-// when clicked. It prints "ready" once the window is drawn, and quits on "quit" from its
+// when clicked; it prints what is dropped on it. It prints "ready" once the window is drawn, and quits on "quit" from its
 // standard input (or at its end). Without a display it says so and exits with status 1, as every
 // program of this platform does.
+#include <Message.h>
 #include <View.h>
 #include <Window.h>
 
@@ -28,6 +29,34 @@ public:
 		SetViewColor(0, 200, 0);
 		Invalidate();
 		printf("clicked %s\n", Name());
+		fflush(stdout);
+	}
+
+	// Dropped files and text, on one line: "dropped files PATH|PATH at X,Y" (screen
+	// coordinates) or "dropped text TEXT at X,Y".
+	void MessageReceived(BMessage* message) override
+	{
+		if (!message->WasDropped()) {
+			BView::MessageReceived(message);
+			return;
+		}
+		std::string line;
+		if (message->what == B_SIMPLE_DATA) {
+			line = "dropped files ";
+			entry_ref ref;
+			for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+				line += i > 0 ? "|" : "";
+				line += std::string(ref.directory_path()) + "/" + ref.name;
+			}
+		} else if (message->what == B_MIME_DATA) {
+			const void* data = nullptr;
+			ssize_t size = 0;
+			message->FindData("text/plain", B_MIME_TYPE, &data, &size);
+			line = "dropped text "
+				+ std::string(static_cast<const char*>(data), data != nullptr ? size_t(size) : 0);
+		}
+		const BPoint where = message->DropPoint();
+		printf("%s at %d,%d\n", line.c_str(), int(where.x), int(where.y));
 		fflush(stdout);
 	}
 };
