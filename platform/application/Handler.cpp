@@ -1,6 +1,7 @@
 #include <Handler.h>
 
 #include <Looper.h>
+#include <Message.h>
 
 #include <new>
 
@@ -22,9 +23,16 @@ BHandler::~BHandler()
 
 void BHandler::MessageReceived(BMessage* message)
 {
-	// Nobody along the chain understood it: it ends here, and the looper deletes it.
-	if (fNextHandler != nullptr)
+	if (message == nullptr)
+		return;
+	if (fNextHandler != nullptr) {
 		fNextHandler->MessageReceived(message);
+		return;
+	}
+	// Nobody along the chain understood it: it ends here, and the looper deletes it. A sender
+	// that waits is told so rather than left to learn it from B_NO_REPLY.
+	if (message->IsSourceWaiting() && message->what != B_MESSAGE_NOT_UNDERSTOOD)
+		message->SendReply(B_MESSAGE_NOT_UNDERSTOOD);
 }
 
 void BHandler::SetName(const char* name)

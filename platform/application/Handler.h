@@ -26,7 +26,8 @@ public:
 	BHandler& operator=(const BHandler&) = delete;
 
 	// Override to handle messages; pass what you do not handle to the base class. The default
-	// passes the message to NextHandler(), or drops it when there is none. The message belongs
+	// passes the message to NextHandler(); at the end of the chain it drops the message,
+	// answering B_MESSAGE_NOT_UNDERSTOOD to a sender that waits for a reply. The message belongs
 	// to the looper; it is deleted after dispatch unless detached (BLooper::DetachCurrentMessage).
 	virtual void MessageReceived(BMessage* message);
 

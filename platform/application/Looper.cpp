@@ -73,6 +73,10 @@ std::unique_ptr<BMessage> BLooper::CopyForQueue(const BMessage& message, BHandle
 	// The copy constructor keeps no fields when memory runs out; such a copy must not be sent.
 	if (copy->fFields.size() != message.fFields.size())
 		return nullptr;
+	// A message posted anew owes no reply to whoever sent the original.
+	copy->fReplyPromise.reset();
+	copy->fDelivered = true;
+	copy->fReplySent = false;
 	copy->fReplyLooper = -1;
 	copy->fReplyHandler = -1;
 	if (replyTo != nullptr) {
@@ -87,19 +91,19 @@ status_t BLooper::Enqueue(std::unique_ptr<BMessage> message, int32 target, bool 
 {
 	if (message == nullptr)
 		return B_NO_MEMORY;
-	{
-		std::lock_guard<std::mutex> guard(fQueueMutex);
-		if (fLoopEnd != LoopEnd::kRunning)
-			return B_BAD_PORT_ID;
-		try {
-			if (first)
-				fQueue.push_front(QueuedMessage{std::move(message), target});
-			else
-				fQueue.push_back(QueuedMessage{std::move(message), target});
-		} catch (const std::bad_alloc&) {
-			return B_NO_MEMORY;
-		}
+	std::lock_guard<std::mutex> guard(fQueueMutex);
+	if (fLoopEnd != LoopEnd::kRunning)
+		return B_BAD_PORT_ID;
+	try {
+		if (first)
+			fQueue.push_front(QueuedMessage{std::move(message), target});
+		else
+			fQueue.push_back(QueuedMessage{std::move(message), target});
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
 	}
+	// Notified with the mutex held: once it is released the looper may dispatch, quit and be
+	// deleted, condition variable included.
 	fQueueChanged.notify_one();
 	return B_OK;
 }
@@ -282,11 +286,10 @@ void BLooper::RunLoopOnCallingThread()
 
 void BLooper::EndLoop()
 {
-	{
-		std::lock_guard<std::mutex> guard(fQueueMutex);
-		if (fLoopEnd == LoopEnd::kRunning)
-			fLoopEnd = LoopEnd::kEnd;
-	}
+	// Notified with the mutex held: Run() may return and the object go as soon as it is free.
+	std::lock_guard<std::mutex> guard(fQueueMutex);
+	if (fLoopEnd == LoopEnd::kRunning)
+		fLoopEnd = LoopEnd::kEnd;
 	fQueueChanged.notify_all();
 }
 

@@ -1,7 +1,8 @@
 // BLooper: a thread with a message queue, and a lock.
 //
 // Life: a looper is locked by the thread that constructs it. Run() starts its thread and releases
-// that lock. The thread then takes messages from the queue in the order they were posted, and for
+// that lock, so Run() is called by the constructing thread (another thread's Run() leaves the
+// looper locked until the constructing thread unlocks it). The thread then takes messages from the queue in the order they were posted, and for
 // each one locks the looper, calls DispatchMessage() and unlocks. A thread that holds the lock
 // (Lock() nests per thread) may touch the looper and its handlers; the looper's thread then waits
 // and its queue fills. Quit() ends the thread and deletes the looper; a looper must not be
@@ -10,7 +11,9 @@
 // Messages: PostMessage() copies the message into the queue from any thread; everything that
 // wakes the looper's thread is a message (the display posts input and update requests this way
 // from its own thread). The queue has no fixed capacity, so input that arrives while the lock is
-// held elsewhere waits instead of being lost.
+// held elsewhere waits instead of being lost. PostMessage() needs a looper that still exists; a
+// thread that may outlive the looper (the display's) sends through a BMessenger, which fails
+// cleanly once the looper is gone.
 //
 // Subclasses (BApplication, BWindow) override DispatchMessage() to route system messages to their
 // hooks, MessageReceived() for their own commands, QuitRequested() to accept or refuse quitting,

@@ -34,9 +34,10 @@ void LooperLock::Unlock()
 	std::unique_lock<std::mutex> guard(fMutex);
 	if (fOwner != find_thread(nullptr) || fCount == 0)
 		return;
+	// Notified with the mutex held: the next owner may quit the looper and free this lock as
+	// soon as the mutex is released.
 	if (--fCount == 0) {
 		fOwner = -1;
-		guard.unlock();
 		fReleased.notify_one();
 	}
 }
@@ -49,17 +50,14 @@ int32 LooperLock::UnlockAll()
 	const int32 count = fCount;
 	fCount = 0;
 	fOwner = -1;
-	guard.unlock();
 	fReleased.notify_one();
 	return count;
 }
 
 void LooperLock::Retire()
 {
-	{
-		std::lock_guard<std::mutex> guard(fMutex);
-		fRetired = true;
-	}
+	std::lock_guard<std::mutex> guard(fMutex);
+	fRetired = true;
 	fReleased.notify_all();
 }
 

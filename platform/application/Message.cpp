@@ -1,5 +1,6 @@
 #include <Message.h>
 
+#include <Application.h>
 #include <Messenger.h>
 
 #include <cctype>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 
 #include "RefCoding.h"
+#include "ReplySlot.h"
 
 namespace {
 
@@ -47,7 +49,11 @@ BMessage::BMessage(const BMessage& other)
 	what(other.what),
 	fDropped(other.fDropped),
 	fReplyLooper(other.fReplyLooper),
-	fReplyHandler(other.fReplyHandler)
+	fReplyHandler(other.fReplyHandler),
+	fDelivered(other.fDelivered),
+	fIsReply(other.fIsReply),
+	fReplySent(other.fReplySent),
+	fReplyPromise(other.fReplyPromise)
 {
 	try {
 		fFields = other.fFields;
@@ -71,6 +77,10 @@ BMessage& BMessage::operator=(const BMessage& other)
 	fDropped = other.fDropped;
 	fReplyLooper = other.fReplyLooper;
 	fReplyHandler = other.fReplyHandler;
+	fDelivered = other.fDelivered;
+	fIsReply = other.fIsReply;
+	fReplySent = other.fReplySent;
+	fReplyPromise = other.fReplyPromise;
 	return *this;
 }
 
@@ -251,6 +261,54 @@ BPoint BMessage::DropPoint(BPoint* offset) const
 	if (offset != nullptr)
 		FindPoint("_drop_offset_", offset);
 	return point;
+}
+
+// ---- replies
+
+status_t BMessage::SendReply(uint32 command, BHandler* replyTo)
+{
+	BMessage reply(command);
+	return SendReply(&reply, replyTo);
+}
+
+status_t BMessage::SendReply(BMessage* reply, BHandler* replyTo, bigtime_t timeout)
+{
+	if (reply == nullptr)
+		return B_BAD_VALUE;
+	if (!fDelivered)
+		return B_BAD_REPLY;
+	if (fReplySent)
+		return B_DUPLICATE_REPLY;
+	BMessage copy(*reply);
+	copy.fIsReply = true;
+	if (fReplyPromise != nullptr) {
+		copy.fDelivered = true;
+		return fReplyPromise->Fulfil(copy);
+	}
+	BMessenger target = ReturnAddress();
+	if (!target.IsValid())
+		return B_BAD_REPLY;
+	status_t status = target.SendMessage(&copy, replyTo, timeout);
+	if (status == B_OK)
+		fReplySent = true;
+	return status;
+}
+
+BMessenger BMessage::ReturnAddress() const
+{
+	BMessenger address;
+	if (!fDelivered || fReplyPromise != nullptr)
+		return address;
+	if (fReplyLooper < 0)
+		return fReplyHandler < 0 ? be_app_messenger : address;
+	address.fLooperToken = fReplyLooper;
+	address.fHandlerToken = fReplyHandler;
+	return address;
+}
+
+bool BMessage::IsSourceWaiting() const
+{
+	return fReplyPromise != nullptr && !fReplyPromise->IsFulfilled();
 }
 
 // ---- adding
@@ -672,9 +730,7 @@ status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, co
 	if (status_t status = CheckData(data, numBytes); status != B_OK)
 		return status;
 	const std::vector<uint8>* found = nullptr;
-	// B_ANY_TYPE would let a replacement change the field's type: it must be named exactly.
-	if (type == B_ANY_TYPE)
-		return B_BAD_TYPE;
+	// With B_ANY_TYPE the item is replaced whatever its field's type; the type stays.
 	if (status_t status = FindItem(name, type, index, &found); status != B_OK)
 		return status;
 	Field* field = FindField(name);

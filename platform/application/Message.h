@@ -20,16 +20,23 @@
 
 #include <AppDefs.h>
 #include <EntryRef.h>
+#include <OS.h>
 #include <Point.h>
 #include <Rect.h>
 #include <String.h>
 #include <SupportDefs.h>
 #include <TypeConstants.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class BHandler;
 class BMessenger;
+
+namespace BPrivate {
+class ReplyPromise;
+}
 
 class BMessage {
 public:
@@ -65,6 +72,26 @@ public:
 	// dragged rectangle). DropPoint() gives (0, 0) and leaves offset alone when not dropped.
 	bool WasDropped() const { return fDropped; }
 	BPoint DropPoint(BPoint* offset = NULL) const;
+
+	// Replies. A message that a looper delivered can be answered by whoever received it. The
+	// reply goes to the waiting sender when the message was sent synchronously
+	// (BMessenger::SendMessage with a reply), else to the replyTo handler named when it was
+	// posted, else to be_app. B_OK; B_BAD_VALUE for a NULL reply; B_BAD_REPLY for a message
+	// that was never delivered or whose reply address is gone; B_DUPLICATE_REPLY when the
+	// message has been answered already (each is answered once); other statuses are
+	// BMessenger::SendMessage()'s. A synchronously sent message that is deleted unanswered
+	// answers B_NO_REPLY itself.
+	status_t SendReply(uint32 command, BHandler* replyTo = NULL);
+	status_t SendReply(BMessage* reply, BHandler* replyTo = NULL,
+		bigtime_t timeout = B_INFINITE_TIMEOUT);
+	// Where asynchronous replies go; invalid for a message that was not delivered or whose
+	// sender waits (SendReply() reaches that one).
+	BMessenger ReturnAddress() const;
+	bool WasDelivered() const { return fDelivered; }
+	// True while a synchronous sender waits for the reply to this message.
+	bool IsSourceWaiting() const;
+	// True for a message that arrived as a reply.
+	bool IsReply() const { return fIsReply; }
 
 	// Flattening, for a message carried as bytes (a dragged message, a message inside a field).
 	// The layout is this platform's own, for use inside one process. Unflatten replaces the
@@ -194,6 +221,7 @@ public:
 private:
 	friend status_t mark_message_dropped(BMessage* message, BPoint dropPoint, BPoint offset);
 	friend class BLooper;
+	friend class BMessenger;
 
 	struct Field {
 		std::string name;
@@ -218,6 +246,11 @@ private:
 	// message was posted, or -1.
 	int32 fReplyLooper = -1;
 	int32 fReplyHandler = -1;
+	bool fDelivered = false;
+	bool fIsReply = false;
+	bool fReplySent = false;
+	// Shared by every copy of a message sent synchronously; see ReplySlot.h.
+	std::shared_ptr<BPrivate::ReplyPromise> fReplyPromise;
 };
 
 #endif

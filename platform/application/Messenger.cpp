@@ -4,6 +4,9 @@
 
 #include "HandlerRegistry.h"
 #include "LooperLock.h"
+#include "ReplySlot.h"
+
+#include <new>
 
 using BPrivate::HandlerRegistry;
 
@@ -98,6 +101,43 @@ status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t
 		}
 		return looper->Enqueue(std::move(copy), fHandlerToken);
 	});
+}
+
+status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t,
+	bigtime_t replyTimeout) const
+{
+	if (message == nullptr || reply == nullptr)
+		return B_BAD_VALUE;
+	std::unique_ptr<BMessage> copy = BLooper::CopyForQueue(*message, nullptr);
+	if (copy == nullptr)
+		return B_NO_MEMORY;
+	std::shared_ptr<BPrivate::ReplySlot> slot;
+	try {
+		slot = std::make_shared<BPrivate::ReplySlot>();
+		copy->fReplyPromise = std::make_shared<BPrivate::ReplyPromise>(slot);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+	const thread_id self = find_thread(nullptr);
+	status_t status = HandlerRegistry::WithLooper(fLooperToken, [&](BLooper* looper) -> status_t {
+		if (looper == nullptr)
+			return B_BAD_PORT_ID;
+		if (looper->Thread() == self)
+			return B_MESSAGE_TO_SELF;
+		if (looper->fLock->Owner() == self)
+			return B_WOULD_BLOCK;
+		if (fHandlerToken != BLooper::kPreferredTarget) {
+			BHandler* handler = HandlerRegistry::HandlerLocked(fHandlerToken);
+			if (handler == nullptr)
+				return B_BAD_HANDLER;
+			if (handler->Looper() != looper)
+				return B_MISMATCHED_VALUES;
+		}
+		return looper->Enqueue(std::move(copy), fHandlerToken);
+	});
+	if (status != B_OK)
+		return status;
+	return slot->Wait(replyTimeout, reply);
 }
 
 bool BMessenger::operator==(const BMessenger& other) const

@@ -43,6 +43,16 @@ public:
 	status_t SendMessage(BMessage* message, BHandler* replyTo = NULL,
 		bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 
+	// Sends a copy of message and waits for the reply (BMessage::SendReply), which replaces
+	// *reply. A message deleted unanswered gives a reply of what B_NO_REPLY. deliveryTimeout is
+	// not used (queues never block); replyTimeout bounds the wait (B_TIMED_OUT). Fails at once
+	// with B_MESSAGE_TO_SELF from the target looper's own thread and with B_WOULD_BLOCK while
+	// the caller holds the target looper's lock, where waiting could never end; otherwise the
+	// statuses of the asynchronous form.
+	status_t SendMessage(BMessage* message, BMessage* reply,
+		bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
+		bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
+
 	bool operator==(const BMessenger& other) const;
 	bool operator!=(const BMessenger& other) const { return !(*this == other); }
 
