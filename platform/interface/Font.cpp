@@ -33,12 +33,13 @@ const char* StyleFor(bool bold, bool italic)
 struct SystemFonts {
 	static const FontFace* Face(uint8 which)
 	{
-		static const std::shared_ptr<const FontFace> faces[] = {
-			Find("DejaVu Sans", "Book", "sans-serif"),
-			Find("DejaVu Sans", "Bold", "sans-serif"),
-			Find("DejaVu Sans Mono", "Book", "monospace"),
+		// Plain pointers that stay: the faces live in find_font_face's cache until exit.
+		static const FontFace* const faces[] = {
+			Find("DejaVu Sans", "Book", "sans-serif").get(),
+			Find("DejaVu Sans", "Bold", "sans-serif").get(),
+			Find("DejaVu Sans Mono", "Book", "monospace").get(),
 		};
-		return which < std::size(faces) ? faces[which].get() : nullptr;
+		return which < std::size(faces) ? faces[which] : nullptr;
 	}
 
 	static std::shared_ptr<const FontFace> Find(const char* family, const char* style,

@@ -12,8 +12,16 @@
 
 namespace {
 
+using FaceMap = std::map<std::pair<std::string, std::string>, std::shared_ptr<const FontFace>>;
+
 std::mutex sFacesLock;
-std::map<std::pair<std::string, std::string>, std::shared_ptr<const FontFace>> sFaces;
+// Made on first use (also during static initialisation) and never destroyed: a thread still
+// drawing while the program exits must not find its face gone.
+FaceMap& Faces()
+{
+	static FaceMap& faces = *new FaceMap;
+	return faces;
+}
 
 bool SameName(const char* a, std::string_view b)
 {
@@ -130,19 +138,20 @@ std::shared_ptr<const FontFace> find_font_face(std::string_view family, std::str
 	try {
 		std::pair<std::string, std::string> key{std::string(family), std::string(style)};
 		if (!exactFamily)
-			key.first.insert(0, "\x01");  // a key of its own: the answer differs
+			key.first = std::string(1, '\x01') + key.first;  // a key of its own: the answer differs
 		for (char& c : key.first)
 			c = char(std::tolower(static_cast<unsigned char>(c)));
 		for (char& c : key.second)
 			c = char(std::tolower(static_cast<unsigned char>(c)));
 		std::lock_guard lock(sFacesLock);
-		auto found = sFaces.find(key);
-		if (found != sFaces.end())
+		FaceMap& faces = Faces();
+		auto found = faces.find(key);
+		if (found != faces.end())
 			return found->second;
 		std::shared_ptr<const FontFace> face = Resolve(std::string(family), std::string(style),
 			exactFamily);
 		// Unknown families are remembered too: asking fontconfig again would cost as much.
-		sFaces.emplace(std::move(key), face);
+		faces.emplace(std::move(key), face);
 		return face;
 	} catch (const std::bad_alloc&) {
 		return nullptr;
@@ -173,16 +182,17 @@ char32_t NextCodePoint(const unsigned char* text, size_t length, size_t& i)
 		i++;
 		return 0xfffd;
 	}
+	// A sequence cut short is one U+FFFD for the bytes it has (the usual "maximal subpart").
 	for (int k = 1; k <= extra; k++) {
 		if (i + k >= length || (text[i + k] & 0xc0) != 0x80) {
-			i++;
+			i += size_t(k);
 			return 0xfffd;
 		}
 		code = (code << 6) | (text[i + k] & 0x3f);
 	}
 	const char32_t lowest[] = {0, 0x80, 0x800, 0x10000};
 	if (code < lowest[extra] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
-		i++;
+		i += size_t(extra) + 1;
 		return 0xfffd;
 	}
 	i += extra + 1;

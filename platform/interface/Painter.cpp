@@ -19,6 +19,8 @@ namespace {
 // and rects are cut down to the memory first, other shapes farther out draw nothing).
 constexpr double kFar = double(1 << 20);
 constexpr float kMaxPenSize = 1000;
+// The miter limit at which a right angle is still mitred and anything sharper is bevelled.
+constexpr double kRightAngleMiter = 1.415;
 
 // A coordinate that names a pixel, rounded to it (halves up), or NAN.
 inline double Snap(double value)
@@ -29,6 +31,11 @@ inline double Snap(double value)
 inline bool Finite(BPoint p)
 {
 	return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+inline bool Level(BPoint a, BPoint b)
+{
+	return a.x == b.x || a.y == b.y;
 }
 
 inline bool Near(double value)
@@ -393,7 +400,9 @@ void Painter::StrokeLine(BPoint start, BPoint end, const pattern& p)
 	cairo_t* cr = fSurface->cr;
 	const double offset = PenOffset(fPenSize);
 	cairo_set_line_width(cr, fPenSize);
-	cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+	// Square ends make a level line cover exactly its end pixels; a slanted one gets round
+	// ends, which stay inside the end pixels where a turned square would poke out of them.
+	cairo_set_line_cap(cr, x0 == x1 || y0 == y1 ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_ROUND);
 	cairo_new_path(cr);
 	if (x0 == x1 && y0 == y1) {
 		// One point: a square of the pen.
@@ -410,9 +419,19 @@ void Painter::StrokeLine(BPoint start, BPoint end, const pattern& p)
 
 void Painter::StrokeRect(BRect rect, const pattern& p)
 {
-	double l, t, r, b;
-	if (!ToMemory(rect, l, t, r, b) || !PrepareSource(p))
+	if (!rect.IsValid() || !Finite(rect.LeftTop()) || !Finite(rect.RightBottom())
+		|| !PrepareSource(p))
 		return;
+	// Edges far outside are brought in to just outside the memory, where they still do not
+	// show, so that the edges inside do.
+	const double margin = fPenSize + 4;
+	auto bring = [&](double value, int32 size) {
+		return std::clamp(Snap(value), -margin, size + margin);
+	};
+	const double l = bring(double(rect.left) + fOrigin.x, fSurface->width);
+	const double t = bring(double(rect.top) + fOrigin.y, fSurface->height);
+	const double r = bring(double(rect.right) + fOrigin.x, fSurface->width);
+	const double b = bring(double(rect.bottom) + fOrigin.y, fSurface->height);
 	if (l == r || t == b) {
 		// A rect one pixel wide or high is a line; keep it in the caller's coordinates.
 		StrokeLine(rect.LeftTop(), rect.RightBottom(), p);
@@ -527,9 +546,12 @@ void Painter::StrokePolygon(const BPoint* points, int32 count, bool closed, cons
 		return;
 	cairo_t* cr = fSurface->cr;
 	cairo_set_line_width(cr, fPenSize);
+	// Corners of 90 degrees and more are mitred (filling the corner pixel), sharper ones
+	// bevelled so that they stay inside it; open ends as StrokeLine has them.
 	cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-	cairo_set_miter_limit(cr, 4);
-	cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+	cairo_set_miter_limit(cr, kRightAngleMiter);
+	cairo_set_line_cap(cr, Level(points[0], points[1]) && Level(points[count - 2],
+		points[count - 1]) ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_ROUND);
 	cairo_stroke(cr);
 	Finish();
 }
@@ -559,7 +581,7 @@ void Painter::FillPolygon(const BPoint* points, int32 count, const pattern& p)
 	PolygonPath(points, count, true, 0.5);
 	cairo_set_line_width(cr, 1);
 	cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-	cairo_set_miter_limit(cr, 2);
+	cairo_set_miter_limit(cr, kRightAngleMiter);
 	cairo_fill_preserve(cr);
 	cairo_stroke(cr);
 	cairo_pattern_t* mask = cairo_pop_group(cr);
@@ -743,12 +765,12 @@ status_t Painter::DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
 status_t Painter::DrawPixels(const void* bits, int32 width, int32 height, int32 bytesPerRow,
 	color_space space, BRect src, BRect dst)
 {
-	if (bits == nullptr || width <= 0 || height <= 0 || bytesPerRow < width * 4)
+	if (space != B_RGB32 && space != B_RGBA32)
+		return B_UNSUPPORTED;
+	if (bits == nullptr || width <= 0 || height <= 0 || int64(bytesPerRow) < int64(width) * 4)
 		return B_BAD_VALUE;
 	if (!fSurface)
 		return B_NO_INIT;
-	if (space != B_RGB32 && space != B_RGBA32)
-		return B_UNSUPPORTED;
 	if (!src.IsValid() || !dst.IsValid() || !Finite(src.LeftTop()) || !Finite(src.RightBottom())
 		|| !Finite(dst.LeftTop()) || !Finite(dst.RightBottom()))
 		return B_BAD_VALUE;

@@ -124,8 +124,8 @@ public:
 	// filter: area-weighted when it shrinks, smooth when it grows, exact when the sizes match.
 	// Large scales run on several threads. Modes: B_OP_COPY copies the colours (alpha
 	// ignored), B_OP_OVER leaves out transparent pixels (alpha 0 in B_RGBA32, the colour
-	// B_TRANSPARENT_32_BIT), B_OP_ALPHA blends by alpha. Source alpha (B_RGBA32) is straight,
-	// not premultiplied. B_OK also when nothing was visible; B_BAD_VALUE for NULL or invalid
+	// B_TRANSPARENT_32_BIT), B_OP_ALPHA blends by alpha (a B_RGB32 bitmap has none: drawn as
+	// with copy). Source alpha (B_RGBA32) is straight, not premultiplied. B_OK also when nothing was visible; B_BAD_VALUE for NULL or invalid
 	// rects, B_NO_INIT for an invalid bitmap or no memory attached, B_UNSUPPORTED for colour
 	// spaces other than B_RGB32 and B_RGBA32, B_NO_MEMORY.
 	status_t DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst);

@@ -19,18 +19,26 @@ constexpr int32 kWeightOne = 1 << kWeightBits;
 
 // Multiply-adds a thread should have at least before another one is worth starting.
 constexpr double kWorkPerThread = 3e6;
-constexpr unsigned kMaxThreads = 8;
+constexpr unsigned kDefaultThreads = 8;
+std::atomic<unsigned> sMaxThreads = kDefaultThreads;
 
 constexpr uint32 kTransparentMagic = 0x00777477;
 
-// The tent: linear interpolation when growing, when shrinking an average of every source pixel
-// within one output pixel's width on either side, weighted by distance.
+// The cubic convolution kernel with a = -0.6, the one libswscale's bicubic scaler uses: it
+// interpolates (1 at 0, 0 at the other whole numbers), is smooth, and keeps more detail than a
+// tent or a box. Stretched by the scale when shrinking, so that every source pixel under an
+// output pixel counts and fine detail averages out instead of aliasing.
 double Kernel(double x)
 {
+	constexpr double a = -0.6;
 	x = std::fabs(x);
-	return x < 1.0 ? 1.0 - x : 0.0;
+	if (x < 1)
+		return (a + 2) * x * x * x - (a + 3) * x * x + 1;
+	if (x < 2)
+		return a * x * x * x - 5 * a * x * x + 8 * a * x - 4 * a;
+	return 0;
 }
-constexpr double kKernelRadius = 1.0;
+constexpr double kKernelRadius = 2.0;
 
 // Along one axis: for every output index of the window, the first source index, the number of
 // taps and that many weights (padded to the widest).
@@ -257,7 +265,8 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 	int32 outBytesPerRow, ScaleAlpha alpha)
 {
 	if (source.bits == nullptr || out == nullptr || source.width <= 0 || source.height <= 0
-		|| source.bytesPerRow < source.width * 4 || dstWidth <= 0 || dstHeight <= 0)
+		|| int64(source.bytesPerRow) < int64(source.width) * 4 || dstWidth <= 0
+		|| dstHeight <= 0)
 		return B_BAD_VALUE;
 	if (!(srcLeft >= 0 && srcTop >= 0 && srcRight <= source.width
 			&& srcBottom <= source.height && srcLeft < srcRight && srcTop < srcBottom))
@@ -284,7 +293,7 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 			+ double(job.columns.width) * (window.right - window.left) * 4;
 		const double work = perRow * outRows;
 		unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(),
-			kMaxThreads));
+			sMaxThreads.load()));
 		threads = std::min<unsigned>(threads, unsigned(std::max(1.0, work / kWorkPerThread)));
 		threads = std::min<unsigned>(threads, unsigned(std::max(1, outRows / 4)));
 
@@ -318,4 +327,14 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
 	}
+}
+
+void set_scale_threads(unsigned threads)
+{
+	sMaxThreads = std::max(1u, threads);
+}
+
+unsigned scale_threads()
+{
+	return sMaxThreads;
 }

@@ -1,7 +1,8 @@
 // The drawing engine's bitmap scaler: a separable filter over 32-bit pixels (blue, green, red,
 // alpha bytes), with fixed-point weights, run over bands of rows on several threads when the
-// work is large. Shrinking averages every source pixel under an output pixel (a tent filter as
-// wide as the scale); growing interpolates smoothly; equal sizes at whole offsets copy.
+// work is large. A cubic kernel, stretched by the scale when shrinking (so that every source
+// pixel under an output pixel counts: no aliasing), interpolating smoothly when growing; equal
+// sizes at whole offsets copy.
 #ifndef _BE_SCALER_H
 #define _BE_SCALER_H
 
@@ -38,5 +39,9 @@ struct ScaleWindow {
 status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, double srcRight,
 	double srcBottom, int32 dstWidth, int32 dstHeight, const ScaleWindow& window, uint8* out,
 	int32 outBytesPerRow, ScaleAlpha alpha);
+
+// The most threads one scale may use (at least 1; 8 unless set). For measuring.
+void set_scale_threads(unsigned threads);
+unsigned scale_threads();
 
 #endif
