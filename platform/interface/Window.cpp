@@ -113,6 +113,8 @@ void BWindow::Init(BRect frame, const char* title, window_look look, window_feel
 	fFlags = flags;
 	fWorkspaces = workspace;
 	fType = look == B_TITLED_WINDOW_LOOK ? B_TITLED_WINDOW : B_UNTYPED_WINDOW;
+	// The application asks its windows before it quits, and quits those still there.
+	SetQuitsWithApplication(true);
 
 	BString error;
 	fDisplay = DisplayBackend::Default(&error);

@@ -1,6 +1,7 @@
 // Input on the in-memory screen: where clicks, moves, keys, wheels, drags and drops arrive.
 #include "ScreenTest.h"
 
+#include <Application.h>
 #include <InputMessages.h>
 
 #include <cstdio>
@@ -297,27 +298,47 @@ TEST_F(Drops, BadDropsAreRefused)
 }
 
 // Asks once whether it may close, and agrees the second time.
+// (The count lives outside: the window is gone once it agrees.)
 class ReluctantWindow : public BWindow {
 public:
-	ReluctantWindow() : BWindow(BRect(0, 0, 99, 99), "reluctant", B_TITLED_WINDOW, 0) {}
-	bool QuitRequested() override { return ++asked > 1; }
-	int asked = 0;
+	explicit ReluctantWindow(int* asked)
+		: BWindow(BRect(0, 0, 99, 99), "reluctant", B_TITLED_WINDOW, 0), fAsked(asked) {}
+	bool QuitRequested() override { return ++*fAsked > 1; }
+
+private:
+	int* fAsked;
 };
 
 TEST(WindowClose, TheCloseButtonAsksQuitRequested)
 {
 	MemoryDisplay screen;
 	screen.Install();
-	ReluctantWindow* window = new ReluctantWindow;
+	int asked = 0;
+	ReluctantWindow* window = new ReluctantWindow(&asked);
 	window->Show();
 	ASSERT_EQ(screen.CountWindows(), 1);
 	EXPECT_TRUE(screen.IsShown(window));
 	screen.Close(window);
 	ASSERT_EQ(screen.WaitForIdle(window), B_OK);
+	EXPECT_EQ(asked, 1);
 	EXPECT_EQ(screen.CountWindows(), 1);
 	screen.Close(window);
 	for (int i = 0; i < 500 && screen.CountWindows() > 0; i++)
 		snooze(10000);
+	EXPECT_EQ(screen.CountWindows(), 0);
+}
+
+TEST(WindowClose, QuittingTheApplicationQuitsItsWindows)
+{
+	MemoryDisplay screen;
+	screen.Install();
+	BApplication application("application/x-vnd.frameloom-window-test");
+	int asked = 1;
+	ReluctantWindow* window = new ReluctantWindow(&asked);
+	window->Show();
+	application.PostMessage(B_QUIT_REQUESTED);
+	application.Run();
+	EXPECT_EQ(asked, 2);
 	EXPECT_EQ(screen.CountWindows(), 0);
 }
 
