@@ -191,6 +191,13 @@ TEST_F(RealScreen, TheWindowShowsWhatItsViewsDrewAndTakesClicks)
 	EXPECT_EQ(demo.ReadLine(5000), "clicked target");
 	EXPECT_TRUE(WaitForPixel(320, 100, 0x00c800)) << "the clicked panel turns green";
 
+	// The clicked panel took the focus: typed text and control keys reach it, as does the wheel.
+	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool type aB"), 0);
+	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool key Delete Left"), 0);
+	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool click 5"), 0);
+	for (const char* expected : {"key a", "key B", "key 0x7f", "key 0x1c", "wheel 1"})
+		EXPECT_EQ(demo.ReadLine(5000), expected);
+
 	demo.Send("quit\n");
 	std::string errors;
 	EXPECT_EQ(demo.Wait(&errors), 0) << errors;

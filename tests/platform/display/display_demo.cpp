@@ -1,5 +1,5 @@
 // A small window on the real screen: coloured panels, a line of text and a panel that turns green
-// when clicked; it prints what is dropped on it. It prints "ready" once the window is drawn, and quits on "quit" from its
+// when clicked; it prints the keys, wheel turns and drops it gets. It prints "ready" once the window is drawn, and quits on "quit" from its
 // standard input (or at its end). Without a display it says so and exits with status 1, as every
 // program of this platform does.
 #include <Message.h>
@@ -25,10 +25,21 @@ public:
 
 	void MouseDown(BPoint) override
 	{
-		// Clicked: green, and a message on standard output for whoever watches.
+		// Clicked: green, focused, and a message on standard output for whoever watches.
 		SetViewColor(0, 200, 0);
 		Invalidate();
+		MakeFocus();
 		printf("clicked %s\n", Name());
+		fflush(stdout);
+	}
+
+	// "key a", or for a control byte "key 0x7f".
+	void KeyDown(const char* bytes, int32 length) override
+	{
+		if (length == 1 && (uint8(bytes[0]) < 0x20 || bytes[0] == 0x7f))
+			printf("key 0x%02x\n", uint8(bytes[0]));
+		else
+			printf("key %.*s\n", int(length), bytes);
 		fflush(stdout);
 	}
 
@@ -36,6 +47,13 @@ public:
 	// coordinates) or "dropped text TEXT at X,Y".
 	void MessageReceived(BMessage* message) override
 	{
+		if (message->what == B_MOUSE_WHEEL_CHANGED) {
+			float delta = 0;
+			message->FindFloat("be:wheel_delta_y", &delta);
+			printf("wheel %g\n", delta);
+			fflush(stdout);
+			return;
+		}
 		if (!message->WasDropped()) {
 			BView::MessageReceived(message);
 			return;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -76,6 +77,56 @@ TEST_F(ViewDrawing, OperationsInDrawFollowBeOSPixelRules)
 	};
 	for (const Case& c : cases)
 		EXPECT_EQ(Pixel(c.x, c.y), c.color) << c.x << "," << c.y;
+}
+
+TEST_F(ViewDrawing, ShapesDrawInTheViewsCoordinatesInsideTheirBoxes)
+{
+	// Each shape is drawn alone in a view placed at (30, 20), inside the box (10, 10, 29, 29)
+	// of the view: its centre is inked and nothing outside the box is.
+	using Shape = std::function<void(BView*)>;
+	const BRect box(10, 10, 29, 29);
+	struct Case {
+		const char* name;
+		Shape draw;
+	} cases[] = {
+		{"fill triangle", [](BView* v) {
+			v->FillTriangle(BPoint(10, 29), BPoint(20, 10), BPoint(29, 29));
+		}},
+		{"fill round rect", [&box](BView* v) { v->FillRoundRect(box, 5, 5); }},
+		{"fill ellipse", [&box](BView* v) { v->FillEllipse(box); }},
+		{"fill ellipse by centre", [](BView* v) { v->FillEllipse(BPoint(19.5, 19.5), 9.5, 9.5); }},
+		{"thick line", [](BView* v) {
+			v->SetPenSize(5);
+			v->StrokeLine(BPoint(12, 20), BPoint(27, 20));
+		}},
+	};
+	for (const Case& c : cases) {
+		ProbeView* view = new ProbeView(BRect(30, 20, 79, 69), c.name);
+		view->SetViewColor(kWhite);
+		view->onDraw = [&c](BView* v, BRect) {
+			v->SetHighColor(kRed);
+			c.draw(v);
+		};
+		Add(view);
+		if (fBackground == nullptr)
+			Show();
+		else
+			Locked([&] { view->Invalidate(); });
+		Idle();
+		EXPECT_EQ(Pixel(30 + 20, 20 + 20), kRed) << c.name;
+		int outside = 0;
+		for (int y = 20; y < 70; y++) {
+			for (int x = 30; x < 80; x++) {
+				const bool inBox = box.OffsetByCopy(30, 20).Contains(BPoint(x, y));
+				outside += !inBox && Pixel(x, y) != kWhite;
+			}
+		}
+		EXPECT_EQ(outside, 0) << c.name;
+		Locked([&] {
+			view->RemoveSelf();
+			delete view;
+		});
+	}
 }
 
 TEST_F(ViewDrawing, DrawingIsClippedToTheViewAndItsAncestors)
