@@ -206,8 +206,9 @@ public:
 	uint32 EventMask() const { return fEventMask; }
 	// Starts a drag: the window shows rect's outline (view coordinates) following the pointer, and
 	// when the buttons are released over a view it gets a copy of message with "_drop_point_" (in
-	// screen coordinates) added, WasDropped() true. replyTo is kept as the message's return
-	// handler. A second form shows the bitmap's outline, and takes ownership of the bitmap.
+	// screen coordinates) added, WasDropped() true; a drop outside the window's views is lost.
+	// replyTo is accepted but not yet used: replies to a drop go nowhere. A second form shows the
+	// bitmap's outline, and takes ownership of the bitmap.
 	void DragMessage(BMessage* message, BRect rect, BHandler* replyTo = nullptr);
 	void DragMessage(BMessage* message, BBitmap* bitmap, BPoint offset,
 		BHandler* replyTo = nullptr);
