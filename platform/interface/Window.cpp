@@ -3,10 +3,13 @@
 #include <DisplayBackend.h>
 #include <Message.h>
 #include <MessageDrop.h>
+#include <Bitmap.h>
 #include <View.h>
 #include <WindowSurface.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -105,8 +108,14 @@ void BWindow::Init(BRect frame, const char* title, window_look look, window_feel
 	uint32 flags, uint32 workspace)
 {
 	fTitle = title != nullptr ? title : "";
-	if (!frame.IsValid())
+	// A frame that is not finite, inverted or larger than a bitmap can be becomes a small one
+	// where it can, rather than a window that cannot draw.
+	if (!std::isfinite(frame.left) || !std::isfinite(frame.top))
+		frame = BRect(0, 0, frame.right - frame.left, frame.bottom - frame.top);
+	if (!std::isfinite(frame.right) || !std::isfinite(frame.bottom) || !frame.IsValid())
 		frame = BRect(frame.left, frame.top, frame.left, frame.top);
+	frame.right = std::min(frame.right, frame.left + float(kMaxBitmapDimension - 1));
+	frame.bottom = std::min(frame.bottom, frame.top + float(kMaxBitmapDimension - 1));
 	fFrame = frame;
 	fLook = look;
 	fFeel = feel;

@@ -1,6 +1,8 @@
 // The view tree: parents and children, attachment hooks, coordinates and resizing.
 #include "ScreenTest.h"
 
+#include <limits>
+
 namespace {
 
 using ViewHierarchy = ScreenTest;
@@ -135,6 +137,34 @@ TEST_F(ViewHierarchy, WindowPropertiesAreThoseItWasMadeWith)
 		fWindow->SetTitle("renamed");
 	});
 	EXPECT_EQ(fScreen.FindWindow("renamed"), fWindow);
+}
+
+TEST(BadGeometry, ImpossibleFramesNeitherCrashNorDraw)
+{
+	MemoryDisplay screen;
+	screen.Install();
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const float huge = 1e30f;
+	const BRect frames[] = {BRect(nan, nan, nan, nan), BRect(50, 50, 10, 10),
+		BRect(0, 0, huge, huge), BRect(-huge, -huge, huge, huge)};
+	for (const BRect& frame : frames) {
+		BWindow* window = new BWindow(frame, "odd", B_TITLED_WINDOW, 0);
+		ProbeView* view = new ProbeView(frame, "odd view");
+		view->onDraw = [](BView* v, BRect) {
+			v->FillRect(BRect(0, 0, 1e9, 1e9));
+			v->StrokeLine(BPoint(-1e9, 0), BPoint(1e9, 0));
+		};
+		window->AddChild(view);
+		window->Show();
+		screen.Click(window, BPoint(5, 5));
+		screen.DropText(window, BPoint(nan, nan), "x");
+		EXPECT_EQ(screen.WaitForIdle(window), B_OK);
+		ASSERT_TRUE(window->Lock());
+		view->Invalidate(BRect(nan, 0, 10, 10));
+		view->ResizeBy(nan, huge);
+		view->MoveTo(huge, nan);
+		window->Quit();
+	}
 }
 
 }  // namespace
