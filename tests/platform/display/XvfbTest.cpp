@@ -232,6 +232,32 @@ TEST_F(RealScreen, FilesAndTextDroppedByAnotherProgramArriveAsOneMessage)
 	EXPECT_EQ(demo.Wait(&errors), 0) << errors;
 }
 
+TEST_F(RealScreen, ADragShowsItsOutlineAndDropsWhereTheButtonIsReleased)
+{
+	Demo demo;
+	ASSERT_TRUE(demo.Start(fServer.Display()));
+	ASSERT_EQ(demo.ReadLine(10000), "ready");
+	ASSERT_TRUE(WaitForPixel(100, 100, 0xdc0000)) << "the red panel is on the screen";
+
+	// Pressed at (100, 100) on the screen: the outline's left-top starts there.
+	ASSERT_EQ(run_with_display(fServer.Display(),
+		"xdotool mousemove 100 100 mousedown 1 mousemove 120 110 mousemove 150 120"), 0);
+	// Moved by (50, 20): the outline runs from (150, 120) to (250, 140), one pixel wide.
+	EXPECT_TRUE(WaitForPixel(150, 130, 0x000000)) << "left edge";
+	EXPECT_EQ(fScreenshot.Pixel(200, 120), 0x000000u) << "top edge";
+	EXPECT_EQ(fScreenshot.Pixel(250, 135), 0x000000u) << "right edge";
+	EXPECT_EQ(fScreenshot.Pixel(200, 130), 0x0000dcu) << "inside: the blue panel";
+	EXPECT_EQ(fScreenshot.Pixel(149, 130), 0xdc0000u) << "outside: the red panel";
+
+	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool mousemove 320 100 mouseup 1"), 0);
+	EXPECT_EQ(demo.ReadLine(5000), "dropped message DRSO at 320,100");
+	EXPECT_TRUE(WaitForPixel(150, 130, 0xdc0000)) << "the outline is gone";
+
+	demo.Send("quit\n");
+	std::string errors;
+	EXPECT_EQ(demo.Wait(&errors), 0) << errors;
+}
+
 TEST(NoScreen, AProgramWithoutADisplaySaysSoInOneLineAndStops)
 {
 	Demo demo;

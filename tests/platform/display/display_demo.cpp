@@ -1,5 +1,6 @@
 // A small window on the real screen: coloured panels, a line of text and a panel that turns green
-// when clicked; it prints the keys, wheel turns and drops it gets. It prints "ready" once the window is drawn, and quits on "quit" from its
+// when clicked; it prints the keys, wheel turns and drops it gets. A drag from the red panel
+// carries a message to it. It prints "ready" once the window is drawn, and quits on "quit" from its
 // standard input (or at its end). Without a display it says so and exits with status 1, as every
 // program of this platform does.
 #include <Message.h>
@@ -72,10 +73,31 @@ public:
 			message->FindData("text/plain", B_MIME_TYPE, &data, &size);
 			line = "dropped text "
 				+ std::string(static_cast<const char*>(data), data != nullptr ? size_t(size) : 0);
+		} else {
+			const char code[5] = {char(message->what >> 24), char(message->what >> 16),
+				char(message->what >> 8), char(message->what), '\0'};
+			line = std::string("dropped message ") + code;
 		}
 		const BPoint where = message->DropPoint();
 		printf("%s at %d,%d\n", line.c_str(), int(where.x), int(where.y));
 		fflush(stdout);
+	}
+};
+
+// Starts a drag on a press, as a list starts reordering its entries: a message and a 101 x 21
+// outline whose left-top is at the pointer.
+class DragSource : public BView {
+public:
+	DragSource(BRect frame, const char* name, rgb_color color)
+		: BView(frame, name, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW)
+	{
+		SetViewColor(color);
+	}
+
+	void MouseDown(BPoint where) override
+	{
+		BMessage drag('DRSO');
+		DragMessage(&drag, BRect(0, 0, 100, 20).OffsetToCopy(where), nullptr);
 	}
 };
 
@@ -108,7 +130,7 @@ int main()
 	BView* background = new BView(window->Bounds(), "background", B_FOLLOW_ALL, B_WILL_DRAW);
 	background->SetViewColor(kGray);
 	window->AddChild(background);
-	background->AddChild(new Panel(BRect(10, 10, 109, 89), "red", {220, 0, 0, 255}));
+	background->AddChild(new DragSource(BRect(10, 10, 109, 89), "red", {220, 0, 0, 255}));
 	background->AddChild(new Panel(BRect(120, 10, 219, 89), "blue", {0, 0, 220, 255}));
 	background->AddChild(new Panel(BRect(230, 10, 309, 89), "target", {255, 255, 255, 255}));
 	background->AddChild(new Caption(BRect(10, 100, 309, 139)));
