@@ -336,6 +336,55 @@ TEST_F(ViewDrawing, ALockedWindowStillShowsWhatTheLockingThreadDraws)
 	EXPECT_EQ(view->Events("down"), std::vector<std::string>{"down 10,10"});
 }
 
+TEST_F(ViewDrawing, ARenderingThreadShowsEachFrameWhileItHoldsTheWindow)
+{
+	// The movie rendering's way: another thread holds the window throughout, draws each frame
+	// into a bitmap through a view of its own, shows it scaled in the preview, and finally makes
+	// the last frame the preview's view bitmap.
+	ProbeView* preview = new ProbeView(BRect(10, 10, 89, 69), "bitmap view");
+	Add(preview);
+	Show();
+	const rgb_color colors[] = {kRed, kGreen, kBlue};
+	std::vector<rgb_color> shown;
+	int clicksWhileRendering = -1;
+	std::thread rendering([&] {
+		ASSERT_TRUE(fWindow->Lock());
+		BBitmap frame(BRect(0, 0, 31, 23), B_BITMAP_ACCEPTS_VIEWS, B_RGB32);
+		BView* drawing = new BView(frame.Bounds(), "bitmap view", B_FOLLOW_LEFT | B_FOLLOW_TOP,
+			B_WILL_DRAW);
+		frame.AddChild(drawing);
+		for (const rgb_color& color : colors) {
+			BBitmap picture(BRect(0, 0, 63, 47), B_RGB32);
+			uint32* bits = static_cast<uint32*>(picture.Bits());
+			for (int32 i = 0; i < 64 * 48; i++)
+				bits[i] = uint32(color.red) << 16 | uint32(color.green) << 8 | color.blue;
+			frame.Lock();
+			drawing->DrawBitmap(&picture, frame.Bounds());
+			drawing->Sync();
+			frame.Unlock();
+			fWindow->Lock();
+			preview->DrawBitmap(&frame, preview->Bounds());
+			fWindow->Unlock();
+			shown.push_back(Pixel(50, 40));
+			fScreen.Click(fWindow, BPoint(50, 40));
+		}
+		clicksWhileRendering = int(preview->Events("down").size());
+		frame.RemoveChild(drawing);
+		delete drawing;
+		preview->SetViewBitmap(&frame, frame.Bounds(), preview->Bounds(), 0, 0);
+		preview->Invalidate();
+		fWindow->Unlock();
+	});
+	rendering.join();
+	Idle();
+	ASSERT_EQ(shown.size(), 3u);
+	for (size_t i = 0; i < 3; i++)
+		EXPECT_EQ(shown[i], colors[i]) << "frame " << i;
+	EXPECT_EQ(clicksWhileRendering, 0) << "input waits while the window is held";
+	EXPECT_EQ(preview->Events("down").size(), 3u);
+	EXPECT_EQ(Pixel(50, 40), kBlue) << "the last frame stays as the preview's background";
+}
+
 TEST_F(ViewDrawing, ASnapshotIsWrittenAsAPNG)
 {
 	ProbeView* view = new ProbeView(BRect(10, 10, 59, 39), "red");
