@@ -3,6 +3,7 @@
 // carries a message to it. It prints "ready" once the window is drawn, and quits on "quit" from its
 // standard input (or at its end). Without a display it says so and exits with status 1, as every
 // program of this platform does.
+#include <Application.h>
 #include <Message.h>
 #include <View.h>
 #include <Window.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -121,31 +123,56 @@ public:
 	}
 };
 
+// Built the way the program builds its window: by the application object, once it runs.
+class DemoApplication : public BApplication {
+public:
+	DemoApplication() : BApplication("application/x-vnd.frameloom-display-demo") {}
+
+	~DemoApplication() override
+	{
+		if (fInput.joinable())
+			fInput.join();
+	}
+
+	void ReadyToRun() override
+	{
+		BWindow* window = new BWindow(BRect(50, 50, 369, 289), "Frameloom display demo",
+			B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
+		BView* background = new BView(window->Bounds(), "background", B_FOLLOW_ALL,
+			B_WILL_DRAW);
+		background->SetViewColor(kGray);
+		window->AddChild(background);
+		background->AddChild(new DragSource(BRect(10, 10, 109, 89), "red", {220, 0, 0, 255}));
+		background->AddChild(new Panel(BRect(120, 10, 219, 89), "blue", {0, 0, 220, 255}));
+		background->AddChild(new Panel(BRect(230, 10, 309, 89), "target",
+			{255, 255, 255, 255}));
+		background->AddChild(new Caption(BRect(10, 100, 309, 139)));
+		window->Show();
+		if (window->WaitForIdle(5000000) != B_OK) {
+			fprintf(stderr, "display_demo: the window did not draw\n");
+			exit(2);
+		}
+		printf("ready\n");
+		fflush(stdout);
+
+		// "quit" (or the end of the input) quits the application, which quits the window.
+		fInput = std::thread([] {
+			std::string line;
+			while (std::getline(std::cin, line) && line != "quit") {
+			}
+			be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+		});
+	}
+
+private:
+	std::thread fInput;
+};
+
 }  // namespace
 
 int main()
 {
-	BWindow* window = new BWindow(BRect(50, 50, 369, 289), "Frameloom display demo",
-		B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
-	BView* background = new BView(window->Bounds(), "background", B_FOLLOW_ALL, B_WILL_DRAW);
-	background->SetViewColor(kGray);
-	window->AddChild(background);
-	background->AddChild(new DragSource(BRect(10, 10, 109, 89), "red", {220, 0, 0, 255}));
-	background->AddChild(new Panel(BRect(120, 10, 219, 89), "blue", {0, 0, 220, 255}));
-	background->AddChild(new Panel(BRect(230, 10, 309, 89), "target", {255, 255, 255, 255}));
-	background->AddChild(new Caption(BRect(10, 100, 309, 139)));
-	window->Show();
-	if (window->WaitForIdle(5000000) != B_OK) {
-		fprintf(stderr, "display_demo: the window did not draw\n");
-		return 2;
-	}
-	printf("ready\n");
-	fflush(stdout);
-
-	std::string line;
-	while (std::getline(std::cin, line) && line != "quit") {
-	}
-	if (window->Lock())
-		window->Quit();
+	DemoApplication application;
+	application.Run();
 	return 0;
 }
