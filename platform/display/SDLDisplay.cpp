@@ -62,6 +62,10 @@ struct SDLDisplay::Thread {
 	std::map<Uint32, Window> windows;
 	std::map<BWindow*, Uint32> ids;
 	uint32 buttons = 0;
+	// The text each held key typed, so that its key-up carries the same bytes as its key-down
+	// ("B", not "b", for Shift-B); the key whose text input is still to come.
+	std::map<int32, std::string> keyText;
+	int32 keyAwaitingText = -1;
 	Uint32 dropWindow = 0;
 	std::vector<std::string> dropFiles;
 	std::string dropText;
@@ -339,21 +343,37 @@ void SDLDisplay::Thread::Handle(const SDL_Event& event)
 				if (!translation.bytes.empty()) {
 					Post(event.key.windowID, make_key_message(B_KEY_DOWN, translation.bytes,
 						translation.key, held));
+				} else {
+					keyAwaitingText = key.scancode;
 				}
 				break;
 			}
-			if (translation.bytes.empty() && key.sym >= 0x20 && key.sym < 0x7f)
-				translation.bytes.assign(1, char(key.sym));
+			if (translation.bytes.empty()) {
+				auto typed = keyText.find(key.scancode);
+				if (typed != keyText.end()) {
+					translation.bytes = typed->second;
+					keyText.erase(typed);
+				} else if (key.sym >= 0x20 && key.sym < 0x7f) {
+					translation.bytes.assign(1, char(key.sym));
+				}
+			}
 			if (!translation.bytes.empty()) {
 				Post(event.key.windowID, make_key_message(B_KEY_UP, translation.bytes,
 					translation.key, held));
 			}
 			break;
 		}
-		case SDL_TEXTINPUT:
-			for (const std::string& character : split_utf8(event.text.text))
-				Post(event.text.windowID, make_key_message(B_KEY_DOWN, character, 0, modifiers));
+		case SDL_TEXTINPUT: {
+			const std::vector<std::string> characters = split_utf8(event.text.text);
+			if (keyAwaitingText >= 0 && characters.size() == 1)
+				keyText[keyAwaitingText] = characters[0];
+			for (const std::string& character : characters) {
+				Post(event.text.windowID, make_key_message(B_KEY_DOWN, character,
+					keyAwaitingText >= 0 ? keyAwaitingText : 0, modifiers));
+			}
+			keyAwaitingText = -1;
 			break;
+		}
 		case SDL_DROPBEGIN:
 			dropWindow = event.drop.windowID;
 			dropFiles.clear();

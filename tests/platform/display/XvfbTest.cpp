@@ -195,7 +195,8 @@ TEST_F(RealScreen, TheWindowShowsWhatItsViewsDrewAndTakesClicks)
 	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool type aB"), 0);
 	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool key Delete Left"), 0);
 	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool click 5"), 0);
-	for (const char* expected : {"key a", "key B", "key 0x7f", "key 0x1c", "wheel 1"})
+	for (const char* expected : {"key a", "keyup a", "key B", "keyup B", "key 0x7f",
+			"keyup 0x7f", "key 0x1c", "keyup 0x1c", "wheel 1"})
 		EXPECT_EQ(demo.ReadLine(5000), expected);
 
 	demo.Send("quit\n");

@@ -36,13 +36,16 @@ public:
 		fflush(stdout);
 	}
 
-	// "key a", or for a control byte "key 0x7f".
-	void KeyDown(const char* bytes, int32 length) override
+	// "key a", or for a control byte "key 0x7f"; "keyup B" for a released key.
+	void KeyDown(const char* bytes, int32 length) override { PrintKey("key", bytes, length); }
+	void KeyUp(const char* bytes, int32 length) override { PrintKey("keyup", bytes, length); }
+
+	static void PrintKey(const char* what, const char* bytes, int32 length)
 	{
 		if (length == 1 && (uint8(bytes[0]) < 0x20 || bytes[0] == 0x7f))
-			printf("key 0x%02x\n", uint8(bytes[0]));
+			printf("%s 0x%02x\n", what, uint8(bytes[0]));
 		else
-			printf("key %.*s\n", int(length), bytes);
+			printf("%s %.*s\n", what, int(length), bytes);
 		fflush(stdout);
 	}
 
