@@ -1,5 +1,6 @@
 #include <Application.h>
 
+#include <stdio.h>
 #include <strings.h>
 
 #include <memory>
@@ -53,8 +54,10 @@ void BApplication::Init(const char* signature)
 BApplication::~BApplication()
 {
 	// A second application object that never became be_app owns none of the loopers.
-	if (be_app == this)
+	if (be_app == this) {
 		QuitLoopers(false);
+		WaitForQuittingLoopers();
+	}
 	if (be_app == this) {
 		be_app = nullptr;
 		be_app_messenger = BMessenger();
@@ -105,6 +108,30 @@ bool BApplication::QuitLoopers(bool ask)
 		looper->Quit();
 	}
 	return true;
+}
+
+void BApplication::WaitForQuittingLoopers()
+{
+	// A window that quit itself (its close button) may still be in its destructor on its own
+	// thread; main() returning then would tear the process down under it.
+	std::vector<int32> quitting;
+	for (int32 token : BPrivate::HandlerRegistry::LooperTokens()) {
+		const bool quitsWithUs = BPrivate::HandlerRegistry::WithLooper(token,
+			[this](BLooper* looper) {
+				return looper != nullptr && looper != this && looper->QuitsWithApplication();
+			});
+		if (quitsWithUs) {
+			try {
+				quitting.push_back(token);
+			} catch (const std::bad_alloc&) {
+				return;
+			}
+		}
+	}
+	if (!BPrivate::HandlerRegistry::WaitUntilGone(quitting, kQuitWaitLimit)) {
+		fprintf(stderr, "%s: a window did not finish quitting within %d seconds\n",
+			fSignature.c_str(), int(kQuitWaitLimit / 1000000));
+	}
 }
 
 void BApplication::ReadyToRun()

@@ -24,7 +24,9 @@ public:
 	// one's InitCheck() is B_NOT_ALLOWED and it does not become be_app.
 	explicit BApplication(const char* signature);
 	BApplication(const char* signature, status_t* error);
-	// Quits every looper that quits with the application and is still there.
+	// Quits every looper that quits with the application and is still there, and waits (up to
+	// kQuitWaitLimit) for those that are quitting on their own threads to be gone, so that the
+	// program does not end under a window still being destroyed.
 	virtual ~BApplication();
 
 	status_t InitCheck() const { return fInitStatus; }
@@ -58,8 +60,11 @@ public:
 	virtual void DispatchMessage(BMessage* message, BHandler* handler);
 	virtual void MessageReceived(BMessage* message);
 
+	static constexpr bigtime_t kQuitWaitLimit = 10000000;
+
 private:
 	void Init(const char* signature);
+	void WaitForQuittingLoopers();
 	// Quits the loopers that quit with the application; with ask, only those that agree, and
 	// stops at the first refusal (returning false).
 	bool QuitLoopers(bool ask);

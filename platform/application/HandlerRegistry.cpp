@@ -2,6 +2,8 @@
 
 #include <Looper.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 
 namespace BPrivate {
@@ -17,6 +19,8 @@ struct Table {
 	int32 nextToken = 1;
 	std::map<int32, BHandler*> handlers;
 	std::map<int32, LooperEntry> loopers;
+	// Signalled whenever a looper leaves.
+	std::condition_variable looperGone;
 };
 
 // Constructed on first use and never destroyed, so that handlers destroyed during static
@@ -68,7 +72,22 @@ void HandlerRegistry::AddLooper(int32 token, BLooper* looper, std::shared_ptr<Lo
 void HandlerRegistry::RemoveLooper(int32 token)
 {
 	std::lock_guard<std::mutex> guard(Mutex());
-	TheTable().loopers.erase(token);
+	if (TheTable().loopers.erase(token) > 0)
+		TheTable().looperGone.notify_all();
+}
+
+bool HandlerRegistry::WaitUntilGone(const std::vector<int32>& tokens, bigtime_t timeout)
+{
+	std::unique_lock<std::mutex> guard(Mutex());
+	Table& table = TheTable();
+	auto allGone = [&] {
+		for (int32 token : tokens) {
+			if (table.loopers.count(token) > 0)
+				return false;
+		}
+		return true;
+	};
+	return table.looperGone.wait_for(guard, std::chrono::microseconds(timeout), allGone);
 }
 
 std::shared_ptr<LooperLock> HandlerRegistry::LockOf(const BLooper* looper)

@@ -32,6 +32,9 @@ public:
 	static BLooper* LooperForThread(thread_id thread);
 	// The live loopers' tokens, oldest first.
 	static std::vector<int32> LooperTokens();
+	// Waits until none of the loopers with these tokens is left, at most timeout; false when
+	// some are still there.
+	static bool WaitUntilGone(const std::vector<int32>& tokens, bigtime_t timeout);
 	// The looper with that token and its lock; false when it is gone.
 	static bool FindLooper(int32 token, BLooper** looper, std::shared_ptr<LooperLock>* lock);
 

@@ -127,8 +127,8 @@ public:
 protected:
 	// Whether BApplication::QuitRequested() asks this looper, and BApplication's end quits it
 	// (windows do this in their constructor); off by default.
-	void SetQuitsWithApplication(bool quits) { fQuitsWithApplication = quits; }
-	bool QuitsWithApplication() const { return fQuitsWithApplication; }
+	void SetQuitsWithApplication(bool quits) { fQuitsWithApplication.store(quits); }
+	bool QuitsWithApplication() const { return fQuitsWithApplication.load(); }
 
 private:
 	friend class BApplication;
@@ -181,7 +181,7 @@ private:
 
 	std::vector<BHandler*> fHandlers;
 	BHandler* fPreferredHandler = nullptr;
-	bool fQuitsWithApplication = false;
+	std::atomic<bool> fQuitsWithApplication{false};
 };
 
 #endif

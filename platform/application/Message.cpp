@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "RefCoding.h"
-#include "ReplySlot.h"
+#include "ReplyPromise.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 // Fields keep the order in which they were first added; items keep the order in which they were
 // added. A field is fixed-size when its first item was added as fixed-size (every typed Add… call
 // except strings, messages and refs adds fixed-size items); all its items then have that size.
-// Copies are deep: a copy shares nothing with its original.
+// Copies are deep: a copy shares nothing with its original. (A copy or assignment has no
+// status: when memory runs out, a copy keeps what and no fields, an assignment the old fields.)
 //
 // Statuses, as BeOS gives them:
 //   B_NAME_NOT_FOUND  no field of that name
@@ -249,7 +250,7 @@ private:
 	bool fDelivered = false;
 	bool fIsReply = false;
 	bool fReplySent = false;
-	// Shared by every copy of a message sent synchronously; see ReplySlot.h.
+	// Shared by every copy of a message sent synchronously; see ReplyPromise.h.
 	std::shared_ptr<BPrivate::ReplyPromise> fReplyPromise;
 };
 

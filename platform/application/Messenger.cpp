@@ -4,7 +4,7 @@
 
 #include "HandlerRegistry.h"
 #include "LooperLock.h"
-#include "ReplySlot.h"
+#include "ReplyPromise.h"
 
 #include <new>
 

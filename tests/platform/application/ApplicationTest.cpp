@@ -170,6 +170,49 @@ TEST(Application, QuitRequestedAsksTheLoopersThatQuitWithIt)
 	EXPECT_TRUE(helperDeleted);
 }
 
+TEST(Application, TheApplicationOutlivesAWindowThatIsStillQuittingOnItsOwnThread)
+{
+	// Closing the window: it quits itself, and asks the application to quit, which ends main()
+	// while the window may still be destroying its views.
+	class ClosingWindow : public BLooper {
+	public:
+		explicit ClosingWindow(std::atomic<bool>* destroyed)
+			: BLooper("closing window"), fDestroyed(destroyed)
+		{
+			SetQuitsWithApplication(true);
+		}
+		~ClosingWindow() override
+		{
+			std::this_thread::sleep_for(std::chrono::milliseconds(100));
+			*fDestroyed = true;
+		}
+		bool QuitRequested() override
+		{
+			be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+			return true;
+		}
+		std::atomic<bool>* fDestroyed;
+	};
+	class App : public BApplication {
+	public:
+		explicit App(std::atomic<bool>* destroyed)
+			: BApplication(kSignature), fDestroyed(destroyed) {}
+		void ReadyToRun() override
+		{
+			auto* window = new ClosingWindow(fDestroyed);
+			window->Run();
+			window->PostMessage(B_QUIT_REQUESTED);
+		}
+		std::atomic<bool>* fDestroyed;
+	};
+	std::atomic<bool> destroyed{false};
+	{
+		App app(&destroyed);
+		app.Run();
+	}
+	EXPECT_TRUE(destroyed);
+}
+
 TEST(Application, QuitFromAnotherThreadOrBeforeRun)
 {
 	{

@@ -407,6 +407,24 @@ TEST(Looper, MessengerAndHandlerBadInput)
 	first.SetNextHandler(&first);
 	EXPECT_EQ(first.NextHandler(), &second);
 
+	// NULL names are empty names, for handlers, loopers and their threads alike.
+	BHandler unnamed(nullptr);
+	EXPECT_STREQ(unnamed.Name(), "");
+	unnamed.SetName("named");
+	unnamed.SetName(nullptr);
+	EXPECT_STREQ(unnamed.Name(), "");
+	auto* unnamedLooper = new BLooper(nullptr, -1000, -5);
+	EXPECT_STREQ(unnamedLooper->Name(), "");
+	EXPECT_GT(unnamedLooper->Run(), 0);
+	EXPECT_EQ(unnamedLooper->PostMessage('abcd', &unnamed), B_MISMATCHED_VALUES);
+	unnamedLooper->AddHandler(nullptr);
+	EXPECT_FALSE(unnamedLooper->RemoveHandler(nullptr));
+	EXPECT_FALSE(unnamedLooper->RemoveHandler(unnamedLooper)) << "a looper keeps itself";
+	EXPECT_EQ(unnamedLooper->HandlerAt(-1), nullptr);
+	EXPECT_EQ(unnamedLooper->HandlerAt(1), nullptr);
+	EXPECT_EQ(unnamedLooper->IndexOf(nullptr), -1);
+	QuitLooper(unnamedLooper);
+
 	EXPECT_FALSE(loose.LockLooper());
 	EXPECT_EQ(loose.LockLooperWithTimeout(0), B_BAD_VALUE);
 	EXPECT_TRUE(inA.LockLooper());

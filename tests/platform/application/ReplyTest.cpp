@@ -118,13 +118,14 @@ TEST(Reply, SynchronousSendWaitsForTheReply)
 	int32 value = 0;
 	EXPECT_EQ(reply.FindInt32("value", &value), B_OK);
 	EXPECT_EQ(value, 42);
-	EXPECT_EQ(answerer->fFirstReply, B_OK);
-	EXPECT_EQ(answerer->fSecondReply, B_DUPLICATE_REPLY);
 
 	// Unanswered: the message's end answers B_NO_REPLY.
 	BMessage ignored(kIgnore);
 	ASSERT_EQ(messenger.SendMessage(&ignored, &reply), B_OK);
 	EXPECT_EQ(reply.what, uint32(B_NO_REPLY));
+	// The kAsk dispatch has ended by now (the sender woke at its first reply, before it).
+	EXPECT_EQ(answerer->fFirstReply, B_OK);
+	EXPECT_EQ(answerer->fSecondReply, B_DUPLICATE_REPLY);
 
 	// Understood by nobody: the end of the handler chain says so.
 	BMessage unknown('Unkn');
@@ -186,14 +187,17 @@ TEST(Reply, AsynchronousRepliesGoToTheReplyHandlerOrTheApplication)
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	ASSERT_EQ(catcher->fCount, 1);
 	EXPECT_EQ(catcher->fValue, 2);
+	// A synchronous round trip: when it returns, the answerer's kAsk dispatch has ended.
+	BMessage sync(kIgnore);
+	BMessage reply;
+	ASSERT_EQ(BMessenger(answerer).SendMessage(&sync, &reply), B_OK);
 	EXPECT_EQ(answerer->fFirstReply, B_OK);
 	EXPECT_EQ(answerer->fSecondReply, B_DUPLICATE_REPLY);
+	EXPECT_EQ(catcher->fCount, 1);
 
 	// Without a reply handler the reply goes to be_app; without an application, nowhere.
 	ASSERT_EQ(BMessenger(answerer).SendMessage(&ask), B_OK);
-	BMessage sync(kIgnore);
-	BMessage reply;
-	ASSERT_EQ(BMessenger(answerer).SendMessage(&sync, &reply), B_OK);  // the kAsk is done
+	ASSERT_EQ(BMessenger(answerer).SendMessage(&sync, &reply), B_OK);
 	EXPECT_EQ(answerer->fFirstReply, B_BAD_REPLY);
 
 	// A message that was never delivered cannot be answered.
