@@ -180,27 +180,45 @@ void RunBand(const Job& job, int32 begin, int32 end)
 	const bool convert = job.alpha != ScaleAlpha::kOpaque;
 	std::vector<int32> acc(n);
 	std::vector<int16> middle(n);
-	std::vector<uint8> converted(convert ? n : 0);
+	std::vector<uint8> converted[2];
+	if (convert) {
+		converted[0].resize(n);
+		converted[1].resize(n);
+	}
 	const int32 outCols = job.window.right - job.window.left;
 
 	for (int32 y = begin; y < end; y++) {
 		std::fill(acc.begin(), acc.end(), 0);
 		const int16* vw = &rows.weights[size_t(y) * size_t(rows.width)];
-		for (int32 k = 0; k < rows.count[size_t(y)]; k++) {
-			const int32 w = vw[k];
-			if (w == 0)
-				continue;
-			const uint8* row = job.source.bits
+		const int32 count = rows.count[size_t(y)];
+		auto row = [&](int32 k, int buffer) {
+			const uint8* bits = job.source.bits
 				+ size_t(rows.start[size_t(y)] + k) * size_t(job.source.bytesPerRow)
 				+ size_t(columns.low) * 4;
-			if (convert) {
-				for (int32 x = 0; x < cols; x++)
-					Convert(row + size_t(x) * 4, &converted[size_t(x) * 4], job.alpha);
-				row = converted.data();
-			}
-			int32* a = acc.data();
+			if (!convert)
+				return bits;
+			uint8* out = converted[buffer].data();
+			for (int32 x = 0; x < cols; x++)
+				Convert(bits + size_t(x) * 4, out + size_t(x) * 4, job.alpha);
+			return static_cast<const uint8*>(out);
+		};
+		int32* a = acc.data();
+		// Two rows at a time, as 16-bit products summed in pairs: the form the vectoriser
+		// turns into multiply-add instructions.
+		int32 k = 0;
+		for (; k + 1 < count; k += 2) {
+			const int16 w0 = vw[k];
+			const int16 w1 = vw[k + 1];
+			const uint8* r0 = row(k, 0);
+			const uint8* r1 = row(k + 1, 1);
 			for (size_t i = 0; i < n; i++)
-				a[i] += w * row[i];
+				a[i] += int32(int16(r0[i]) * w0) + int32(int16(r1[i]) * w1);
+		}
+		if (k < count) {
+			const int16 w0 = vw[k];
+			const uint8* r0 = row(k, 0);
+			for (size_t i = 0; i < n; i++)
+				a[i] += int32(int16(r0[i])) * w0;
 		}
 		constexpr int32 kMiddleRound = 1 << (kWeightBits - kMiddleBits - 1);
 		for (size_t i = 0; i < n; i++)
