@@ -119,6 +119,39 @@ TEST_F(ViewHierarchy, ResizingAParentMovesItsChildrenByTheirModes)
 	});
 }
 
+TEST_F(ViewHierarchy, AResizedWindowResizesItsViewsAndDrawsTheNewArea)
+{
+	ProbeView* corner = new ProbeView(BRect(180, 80, 199, 99), "corner", B_WILL_DRAW,
+		B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
+	corner->SetViewColor(255, 0, 0);
+	Add(corner);
+	Show();
+	Locked([&] { fWindow->ResizeBy(100, 50); });
+	Idle();
+	Locked([&] {
+		EXPECT_EQ(fWindow->Bounds(), BRect(0, 0, 299, 149));
+		EXPECT_EQ(fBackground->Frame(), BRect(0, 0, 299, 149));
+		EXPECT_EQ(corner->Frame(), BRect(280, 130, 299, 149));
+	});
+	EXPECT_EQ(Pixel(299, 149), make_color(255, 0, 0));
+	EXPECT_EQ(Pixel(250, 100), kGray);
+}
+
+TEST(WindowLooks, TheLookAndFeelConstructorKeepsThem)
+{
+	MemoryDisplay screen;
+	screen.Install();
+	BWindow* window = new BWindow(BRect(10, 10, 109, 109), "floating", B_FLOATING_WINDOW_LOOK,
+		B_FLOATING_APP_WINDOW_FEEL, B_NOT_ZOOMABLE, B_ALL_WORKSPACES);
+	EXPECT_EQ(window->Look(), B_FLOATING_WINDOW_LOOK);
+	EXPECT_EQ(window->Feel(), B_FLOATING_APP_WINDOW_FEEL);
+	EXPECT_EQ(window->Flags(), uint32(B_NOT_ZOOMABLE));
+	EXPECT_EQ(window->Workspaces(), uint32(B_ALL_WORKSPACES));
+	// Never shown: Quit() deletes it at once.
+	window->Quit();
+	EXPECT_EQ(screen.CountWindows(), 0);
+}
+
 TEST_F(ViewHierarchy, WindowPropertiesAreThoseItWasMadeWith)
 {
 	Locked([&] {
