@@ -12,7 +12,7 @@ packages=(
   # storage kit: file types from content
   libmagic-dev
   # display and drawing
-  libsdl2-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
+  libsdl2-dev libx11-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
   # pictures
   libvips-dev
   # movies, and ffprobe/ffmpeg as the independent reader and the benchmark's peer

@@ -1,5 +1,7 @@
 #include <Bitmap.h>
 
+#include <View.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -47,7 +49,15 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool needsC
 	Allocate(bounds, flags, space, B_ANY_BYTES_PER_ROW);
 }
 
-BBitmap::~BBitmap() = default;
+BBitmap::~BBitmap()
+{
+	// The views still attached belong to the bitmap.
+	while (!fChildren.empty()) {
+		BView* view = fChildren.back();
+		RemoveChild(view);
+		delete view;
+	}
+}
 
 void BBitmap::Allocate(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow)
 {

@@ -9,6 +9,9 @@
 #include <Rect.h>
 
 #include <memory>
+#include <vector>
+
+class BView;
 
 enum {
 	B_BITMAP_CLEAR_TO_WHITE = 0x00000001,
@@ -67,6 +70,22 @@ public:
 	status_t ImportBits(const void* data, int32 length, int32 bytesPerRow, int32 offset,
 		color_space space);
 
+	// Views, for a bitmap made with B_BITMAP_ACCEPTS_VIEWS (others refuse them): a view added
+	// here draws into the bitmap's memory, its frame in the bitmap's coordinates; each drawing
+	// call is done, its pixels in Bits(), when it returns (Sync() on the view confirms it). The
+	// bitmap owns its views and deletes those still attached when it is deleted. Lock() guards
+	// the views as a window's lock guards a window's; it nests.
+	void AddChild(BView* view);
+	bool RemoveChild(BView* view);
+	int32 CountChildren() const { return int32(fChildren.size()); }
+	BView* ChildAt(int32 index) const;
+	BView* FindView(const char* name) const;
+	// The front-most view under point (bitmap coordinates), or NULL.
+	BView* FindView(BPoint point) const;
+	bool Lock();
+	void Unlock();
+	bool IsLocked() const;
+
 private:
 	struct FreeBits {
 		void operator()(void* bits) const;
@@ -84,6 +103,8 @@ private:
 	std::unique_ptr<void, FreeBits> fBits;
 	status_t fInitStatus = B_NO_INIT;
 	BLocker fBitsLock{"bitmap bits"};
+	std::vector<BView*> fChildren;
+	BLocker fViewLock{"bitmap views"};
 };
 
 #endif

@@ -1,0 +1,274 @@
+// The real screen: the demonstration window runs on a private X server, and the test looks at the
+// X screen as a person would (a screenshot), clicks it with xdotool, and checks that a program
+// without any display says so and stops.
+#include "XvfbServer.h"
+
+#include <cairo.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The demo as a child process, with its standard input and output as pipes.
+class Demo {
+public:
+	// display: DISPLAY for the child, or empty for a child without any display.
+	bool Start(const std::string& display)
+	{
+		int input[2];
+		int output[2];
+		int errors[2];
+		if (pipe(input) != 0 || pipe(output) != 0 || pipe(errors) != 0)
+			return false;
+		fPid = fork();
+		if (fPid < 0)
+			return false;
+		if (fPid == 0) {
+			dup2(input[0], 0);
+			dup2(output[1], 1);
+			dup2(errors[1], 2);
+			for (int fd : {input[0], input[1], output[0], output[1], errors[0], errors[1]})
+				close(fd);
+			unsetenv("WAYLAND_DISPLAY");
+			unsetenv("SDL_VIDEODRIVER");
+			if (display.empty())
+				unsetenv("DISPLAY");
+			else
+				setenv("DISPLAY", display.c_str(), 1);
+			execl(DISPLAY_DEMO, DISPLAY_DEMO, static_cast<char*>(nullptr));
+			_exit(127);
+		}
+		close(input[0]);
+		close(output[1]);
+		close(errors[1]);
+		fInput = input[1];
+		fOutput = output[0];
+		fErrors = errors[0];
+		return true;
+	}
+
+	~Demo()
+	{
+		if (fPid > 0) {
+			kill(fPid, SIGKILL);
+			waitpid(fPid, nullptr, 0);
+		}
+		for (int fd : {fInput, fOutput, fErrors}) {
+			if (fd >= 0)
+				close(fd);
+		}
+	}
+
+	// The next line of standard output, or empty after timeoutMs.
+	std::string ReadLine(int timeoutMs)
+	{
+		std::string line;
+		pollfd poller = {fOutput, POLLIN, 0};
+		while (poll(&poller, 1, timeoutMs) > 0) {
+			char c;
+			if (read(fOutput, &c, 1) != 1 || c == '\n')
+				break;
+			line += c;
+		}
+		return line;
+	}
+
+	void Send(const char* text) { (void)!write(fInput, text, strlen(text)); }
+
+	// Waits for the end; the exit status and everything written to standard error.
+	int Wait(std::string* errors)
+	{
+		int status = 0;
+		waitpid(fPid, &status, 0);
+		fPid = -1;
+		char buffer[4096];
+		ssize_t got;
+		while ((got = read(fErrors, buffer, sizeof(buffer))) > 0)
+			errors->append(buffer, size_t(got));
+		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	}
+
+private:
+	pid_t fPid = -1;
+	int fInput = -1;
+	int fOutput = -1;
+	int fErrors = -1;
+};
+
+// A screenshot of the whole X screen, read back with cairo.
+class Screenshot {
+public:
+	bool Take(const std::string& display, const std::string& path)
+	{
+		if (run_with_display(display, "import -window root '" + path + "' 2>/dev/null") != 0)
+			return false;
+		if (fSurface != nullptr)
+			cairo_surface_destroy(fSurface);
+		fSurface = cairo_image_surface_create_from_png(path.c_str());
+		return cairo_surface_status(fSurface) == CAIRO_STATUS_SUCCESS;
+	}
+
+	~Screenshot()
+	{
+		if (fSurface != nullptr)
+			cairo_surface_destroy(fSurface);
+	}
+
+	// 0xRRGGBB at x, y.
+	uint32_t Pixel(int x, int y) const
+	{
+		cairo_surface_flush(fSurface);
+		const unsigned char* data = cairo_image_surface_get_data(fSurface);
+		const int stride = cairo_image_surface_get_stride(fSurface);
+		uint32_t pixel;
+		memcpy(&pixel, data + y * stride + x * 4, 4);
+		return pixel & 0xffffff;
+	}
+
+private:
+	cairo_surface_t* fSurface = nullptr;
+};
+
+class RealScreen : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		if (!fServer.Start(640, 480))
+			GTEST_SKIP() << "no X server for this test: " << fServer.Error();
+		fShot = testing::TempDir() + "/frameloom-xvfb-" + std::to_string(getpid()) + ".png";
+	}
+
+	void TearDown() override { std::remove(fShot.c_str()); }
+
+	// Takes screenshots until the pixel at x, y has the colour, for up to five seconds.
+	bool WaitForPixel(int x, int y, uint32_t color)
+	{
+		for (int i = 0; i < 50; i++) {
+			if (fScreenshot.Take(fServer.Display(), fShot) && fScreenshot.Pixel(x, y) == color)
+				return true;
+			usleep(100000);
+		}
+		return false;
+	}
+
+	XvfbServer fServer;
+	Screenshot fScreenshot;
+	std::string fShot;
+};
+
+TEST_F(RealScreen, TheWindowShowsWhatItsViewsDrewAndTakesClicks)
+{
+	Demo demo;
+	ASSERT_TRUE(demo.Start(fServer.Display()));
+	ASSERT_EQ(demo.ReadLine(10000), "ready");
+
+	// The window's content is at (50, 50) on a screen without a window manager.
+	EXPECT_TRUE(WaitForPixel(50 + 50, 50 + 50, 0xdc0000)) << "red panel";
+	EXPECT_EQ(fScreenshot.Pixel(50 + 150, 50 + 50), 0x0000dcu) << "blue panel";
+	EXPECT_EQ(fScreenshot.Pixel(50 + 5, 50 + 5), 0xd8d8d8u) << "gray background";
+	EXPECT_EQ(fScreenshot.Pixel(50 + 270, 50 + 50), 0xffffffu) << "white target";
+	EXPECT_EQ(fScreenshot.Pixel(50 + 10 + 100, 50 + 100 + 26), 0x0000a0u) << "caption line";
+	int ink = 0;
+	for (int y = 150; y < 175; y++) {
+		for (int x = 64; x < 250; x++)
+			ink += (fScreenshot.Pixel(x, y) & 0x808080) == 0;
+	}
+	EXPECT_GT(ink, 50) << "caption text";
+
+	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool mousemove 320 100 click 1"), 0);
+	EXPECT_EQ(demo.ReadLine(5000), "clicked target");
+	EXPECT_TRUE(WaitForPixel(320, 100, 0x00c800)) << "the clicked panel turns green";
+
+	// The clicked panel took the focus: typed text and control keys reach it, as does the wheel.
+	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool type aB"), 0);
+	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool key Delete Left"), 0);
+	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool click 5"), 0);
+	for (const char* expected : {"key a", "keyup a", "key B", "keyup B", "key 0x7f",
+			"keyup 0x7f", "key 0x1c", "keyup 0x1c", "wheel 1"})
+		EXPECT_EQ(demo.ReadLine(5000), expected);
+
+	demo.Send("quit\n");
+	std::string errors;
+	EXPECT_EQ(demo.Wait(&errors), 0) << errors;
+}
+
+TEST_F(RealScreen, FilesAndTextDroppedByAnotherProgramArriveAsOneMessage)
+{
+	Demo demo;
+	ASSERT_TRUE(demo.Start(fServer.Display()));
+	ASSERT_EQ(demo.ReadLine(10000), "ready");
+	ASSERT_TRUE(WaitForPixel(320, 100, 0xffffff)) << "the window is on the screen";
+
+	// Another program (as a file manager would) drops three files, one with a space in its name.
+	const std::string folder = testing::TempDir();
+	const std::string paths[] = {folder + "/c.jpg", folder + "/a b.png", folder + "/list.txt"};
+	for (const std::string& path : paths)
+		fclose(fopen(path.c_str(), "w"));
+	const std::string files = std::string(XDND_SOURCE) + " 320 100 files '" + paths[0] + "' '"
+		+ paths[1] + "' '" + paths[2] + "'";
+	ASSERT_EQ(run_with_display(fServer.Display(), files), 0);
+	EXPECT_EQ(demo.ReadLine(5000),
+		"dropped files " + paths[0] + "|" + paths[1] + "|" + paths[2] + " at 320,100");
+
+	const std::string text = std::string(XDND_SOURCE) + " 300 80 text 'two words'";
+	ASSERT_EQ(run_with_display(fServer.Display(), text), 0);
+	EXPECT_EQ(demo.ReadLine(5000), "dropped text two words at 300,80");
+
+	for (const std::string& path : paths)
+		std::remove(path.c_str());
+	demo.Send("quit\n");
+	std::string errors;
+	EXPECT_EQ(demo.Wait(&errors), 0) << errors;
+}
+
+TEST_F(RealScreen, ADragShowsItsOutlineAndDropsWhereTheButtonIsReleased)
+{
+	Demo demo;
+	ASSERT_TRUE(demo.Start(fServer.Display()));
+	ASSERT_EQ(demo.ReadLine(10000), "ready");
+	ASSERT_TRUE(WaitForPixel(100, 100, 0xdc0000)) << "the red panel is on the screen";
+
+	// Pressed at (100, 100) on the screen: the outline's left-top starts there.
+	ASSERT_EQ(run_with_display(fServer.Display(),
+		"xdotool mousemove 100 100 mousedown 1 mousemove 120 110 mousemove 150 120"), 0);
+	// Moved by (50, 20): the outline runs from (150, 120) to (250, 140), one pixel wide.
+	EXPECT_TRUE(WaitForPixel(150, 130, 0x000000)) << "left edge";
+	EXPECT_EQ(fScreenshot.Pixel(200, 120), 0x000000u) << "top edge";
+	EXPECT_EQ(fScreenshot.Pixel(250, 135), 0x000000u) << "right edge";
+	EXPECT_EQ(fScreenshot.Pixel(200, 130), 0x0000dcu) << "inside: the blue panel";
+	EXPECT_EQ(fScreenshot.Pixel(149, 130), 0xdc0000u) << "outside: the red panel";
+
+	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool mousemove 320 100 mouseup 1"), 0);
+	EXPECT_EQ(demo.ReadLine(5000), "dropped message DRSO at 320,100");
+	EXPECT_TRUE(WaitForPixel(150, 130, 0xdc0000)) << "the outline is gone";
+
+	demo.Send("quit\n");
+	std::string errors;
+	EXPECT_EQ(demo.Wait(&errors), 0) << errors;
+}
+
+TEST(NoScreen, AProgramWithoutADisplaySaysSoInOneLineAndStops)
+{
+	Demo demo;
+	ASSERT_TRUE(demo.Start(""));
+	std::string errors;
+	const int status = demo.Wait(&errors);
+	EXPECT_NE(status, 0);
+	EXPECT_NE(errors.find("no graphical display"), std::string::npos) << errors;
+	ASSERT_FALSE(errors.empty());
+	EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
+}
+
+}  // namespace
