@@ -243,10 +243,11 @@ TEST_F(RealScreen, ADragShowsItsOutlineAndDropsWhereTheButtonIsReleased)
 	// Pressed at (100, 100) on the screen: the outline's left-top starts there.
 	ASSERT_EQ(run_with_display(fServer.Display(),
 		"xdotool mousemove 100 100 mousedown 1 mousemove 120 110 mousemove 150 120"), 0);
-	// Moved by (50, 20): the outline runs from (150, 120) to (250, 140), one pixel wide.
-	EXPECT_TRUE(WaitForPixel(150, 130, 0x000000)) << "left edge";
+	// Moved by (50, 20): the outline runs from (150, 120) to (250, 140), one pixel wide. Wait for
+	// its right edge, which no outline of the intermediate pointer positions covers.
+	EXPECT_TRUE(WaitForPixel(250, 135, 0x000000)) << "right edge";
+	EXPECT_EQ(fScreenshot.Pixel(150, 130), 0x000000u) << "left edge";
 	EXPECT_EQ(fScreenshot.Pixel(200, 120), 0x000000u) << "top edge";
-	EXPECT_EQ(fScreenshot.Pixel(250, 135), 0x000000u) << "right edge";
 	EXPECT_EQ(fScreenshot.Pixel(200, 130), 0x0000dcu) << "inside: the blue panel";
 	EXPECT_EQ(fScreenshot.Pixel(149, 130), 0xdc0000u) << "outside: the red panel";
 
