@@ -1,0 +1,293 @@
+#include <VipsPictureReader.h>
+
+#include <Bitmap.h>
+#include <Errors.h>
+#include <ExifOrientation.h>
+#include <VipsRuntime.h>
+
+#include <vips/vips.h>
+
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include <sys/stat.h>
+
+namespace BPrivate {
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+	"B_RGB32 pixels are written as 32-bit words 0xffRRGGBB");
+
+struct ImageUnref {
+	void operator()(VipsImage* image) const { g_object_unref(image); }
+};
+using Image = std::unique_ptr<VipsImage, ImageUnref>;
+
+// Loaders that libvips picks by a file's name alone and that read text tables of numbers, not
+// pictures: a notes file called "data.csv" is not a picture.
+constexpr std::string_view kTableLoaders[] = {"csvload", "matrixload"};
+
+status_t CheckPath(const char* path)
+{
+	if (path == nullptr || path[0] == '\0')
+		return B_BAD_VALUE;
+	// Room for the option brackets added below.
+	if (std::strlen(path) + 2 >= PATH_MAX)
+		return B_NAME_TOO_LONG;
+	// libvips and the decoders under it take names as UTF-8.
+	if (!g_utf8_validate(path, -1, nullptr))
+		return B_BAD_VALUE;
+	struct stat info;
+	if (stat(path, &info) != 0)
+		return status_for_errno(errno);
+	if (S_ISDIR(info.st_mode))
+		return B_IS_A_DIRECTORY;
+	if (!S_ISREG(info.st_mode))
+		return B_BAD_VALUE;
+	if (info.st_size == 0)
+		return B_NO_TRANSLATOR;
+	return B_OK;
+}
+
+bool IsTableLoader(std::string_view nickname)
+{
+	for (std::string_view table : kTableLoaders) {
+		if (table == nickname)
+			return true;
+	}
+	return false;
+}
+
+bool FitsBitmap(int width, int height)
+{
+	return width > 0 && height > 0 && width <= kMaxBitmapDimension
+		&& height <= kMaxBitmapDimension
+		&& size_t(width) * size_t(height) * 4 <= kMaxBitmapBytes;
+}
+
+// Replaces image by what op made of it; false (and image unchanged) when op failed.
+template<typename Op>
+bool Apply(Image& image, Op op)
+{
+	VipsImage* out = nullptr;
+	if (op(image.get(), &out) != 0)
+		return false;
+	image.reset(out);
+	return true;
+}
+
+// Turns any decoded picture into 8-bit sRGB with one to four bands: grey, grey and alpha, colour,
+// colour and alpha. These steps only describe the work; the pixels are made while the bitmap is
+// filled.
+status_t ToEightBitSRGB(Image& image)
+{
+	const VipsInterpretation interpretation = vips_image_get_interpretation(image.get());
+	const bool hasProfile = vips_image_get_typeof(image.get(), VIPS_META_ICC_NAME) != 0;
+	if (hasProfile || interpretation == VIPS_INTERPRETATION_CMYK) {
+		const char* fallback =
+			interpretation == VIPS_INTERPRETATION_CMYK ? "cmyk" : "srgb";
+		// A profile that lcms cannot use leaves the pixels as they are, read as sRGB: a
+		// picture with a broken profile is still the picture.
+		if (!Apply(image, [&](VipsImage* in, VipsImage** out) {
+				return vips_icc_transform(in, out, "srgb", "embedded", TRUE, "input_profile",
+					fallback, "intent", VIPS_INTENT_RELATIVE, "depth", 8, nullptr);
+			}))
+			VipsRuntime::ClearErrors();
+	}
+
+	if (vips_image_get_interpretation(image.get()) != VIPS_INTERPRETATION_sRGB
+		|| vips_image_get_format(image.get()) != VIPS_FORMAT_UCHAR) {
+		// Pictures whose bands libvips cannot name (plain multi-band data) are taken band by
+		// band below.
+		if (!Apply(image, [](VipsImage* in, VipsImage** out) {
+				return vips_colourspace(in, out, VIPS_INTERPRETATION_sRGB, nullptr);
+			}))
+			VipsRuntime::ClearErrors();
+	}
+
+	const VipsBandFormat format = vips_image_get_format(image.get());
+	if (format == VIPS_FORMAT_USHORT) {
+		if (!Apply(image, [](VipsImage* in, VipsImage** out) {
+				return vips_rshift_const1(in, out, 8, nullptr);
+			}))
+			return B_NO_MEMORY;
+	}
+	if (format != VIPS_FORMAT_UCHAR) {
+		if (!Apply(image, [](VipsImage* in, VipsImage** out) {
+				return vips_cast_uchar(in, out, nullptr);
+			}))
+			return B_ILLEGAL_DATA;
+	}
+
+	const int bands = vips_image_get_bands(image.get());
+	if (bands > 4) {
+		const int keep = vips_image_hasalpha(image.get()) ? 4 : 3;
+		if (!Apply(image, [keep](VipsImage* in, VipsImage** out) {
+				return vips_extract_band(in, out, 0, "n", keep, nullptr);
+			}))
+			return B_ILLEGAL_DATA;
+	}
+	return B_OK;
+}
+
+struct Filling {
+	uint32* pixels;
+	ptrdiff_t rowPixels;
+	int32 orientation;
+	int width;
+	int height;
+	int bands;
+};
+
+inline uint32 Opaque(uint32 red, uint32 green, uint32 blue)
+{
+	return 0xff000000u | red << 16 | green << 8 | blue;
+}
+
+// Composited over black, rounded.
+inline uint32 OverBlack(uint32 value, uint32 alpha)
+{
+	return (value * alpha + 127) / 255;
+}
+
+template<int kBands>
+void FillRow(const VipsPel* in, uint32* out, ptrdiff_t step, int width)
+{
+	for (int x = 0; x < width; x++, in += kBands, out += step) {
+		if constexpr (kBands == 1) {
+			*out = Opaque(in[0], in[0], in[0]);
+		} else if constexpr (kBands == 2) {
+			const uint32 grey = OverBlack(in[0], in[1]);
+			*out = Opaque(grey, grey, grey);
+		} else if constexpr (kBands == 3) {
+			*out = Opaque(in[0], in[1], in[2]);
+		} else {
+			*out = Opaque(OverBlack(in[0], in[3]), OverBlack(in[1], in[3]),
+				OverBlack(in[2], in[3]));
+		}
+	}
+}
+
+// Called by libvips with the decoded rows in order, top to bottom, one strip at a time.
+int FillStrip(VipsRegion* region, VipsRect* area, void* data)
+{
+	const Filling& fill = *static_cast<const Filling*>(data);
+	for (int y = area->top; y < area->top + area->height; y++) {
+		const VipsPel* in = VIPS_REGION_ADDR(region, area->left, y);
+		const RowPlacement place =
+			PlaceStoredRow(fill.orientation, fill.width, fill.height, y, fill.rowPixels);
+		uint32* out = fill.pixels + place.start + area->left * place.step;
+		switch (fill.bands) {
+			case 1:
+				FillRow<1>(in, out, place.step, area->width);
+				break;
+			case 2:
+				FillRow<2>(in, out, place.step, area->width);
+				break;
+			case 3:
+				FillRow<3>(in, out, place.step, area->width);
+				break;
+			default:
+				FillRow<4>(in, out, place.step, area->width);
+				break;
+		}
+	}
+	return 0;
+}
+
+int32 StoredOrientation(VipsImage* image)
+{
+	int orientation = 1;
+	if (vips_image_get_typeof(image, VIPS_META_ORIENTATION) != 0
+		&& vips_image_get_int(image, VIPS_META_ORIENTATION, &orientation) != 0) {
+		VipsRuntime::ClearErrors();
+		orientation = 1;
+	}
+	return ValidOrientation(orientation);
+}
+
+status_t ReadPicture(const char* path, BBitmap** bitmap)
+{
+	status_t status = CheckPath(path);
+	if (status != B_OK)
+		return status;
+	if (!VipsRuntime::Start())
+		return B_NO_TRANSLATOR;
+
+	// libvips reads a trailing "[...]" of a name as load options; an empty set of its own keeps
+	// a real name that ends in brackets whole while the loader is chosen.
+	const std::string name = std::string(path) + "[]";
+	const char* loaderType = vips_foreign_find_load(name.c_str());
+	if (loaderType == nullptr)
+		return B_NO_TRANSLATOR;
+	const char* loader = vips_nickname_find(g_type_from_name(loaderType));
+	if (loader == nullptr || IsTableLoader(loader))
+		return B_NO_TRANSLATOR;
+
+	// The loader is called with the name as it is (no option parsing), and only the header is
+	// read here. Sequential access lets the decoders stream, and failing on errors makes a
+	// truncated or damaged picture a failure instead of a grey remainder.
+	VipsImage* loaded = nullptr;
+	if (vips_call(loader, path, &loaded, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+			VIPS_FAIL_ON_ERROR, nullptr)
+		!= 0)
+		return B_ILLEGAL_DATA;
+	Image image(loaded);
+	const int width = vips_image_get_width(image.get());
+	const int height = vips_image_get_height(image.get());
+	if (!FitsBitmap(width, height))
+		return B_BAD_VALUE;
+	const int32 orientation = StoredOrientation(image.get());
+
+	status = ToEightBitSRGB(image);
+	if (status != B_OK)
+		return status;
+	// Conversions keep the size; a picture whose bands cannot be read is refused.
+	const int bands = vips_image_get_bands(image.get());
+	if (vips_image_get_width(image.get()) != width
+		|| vips_image_get_height(image.get()) != height || bands < 1 || bands > 4)
+		return B_ILLEGAL_DATA;
+
+	const bool swap = SwapsAxes(orientation);
+	const int uprightWidth = swap ? height : width;
+	const int uprightHeight = swap ? width : height;
+	auto result = std::make_unique<BBitmap>(
+		BRect(0, 0, uprightWidth - 1, uprightHeight - 1), B_RGB32);
+	if (result->InitCheck() != B_OK)
+		return result->InitCheck();
+
+	Filling fill{static_cast<uint32*>(result->Bits()), result->BytesPerRow() / 4, orientation,
+		width, height, bands};
+	if (vips_sink_disc(image.get(), FillStrip, &fill) != 0)
+		return B_ILLEGAL_DATA;
+	*bitmap = result.release();
+	return B_OK;
+}
+
+}  // namespace
+
+status_t VipsPictureReader::Read(const char* path, BBitmap** bitmap)
+{
+	if (bitmap == nullptr)
+		return B_BAD_VALUE;
+	*bitmap = nullptr;
+	status_t status;
+	try {
+		status = ReadPicture(path, bitmap);
+	} catch (const std::bad_alloc&) {
+		status = B_NO_MEMORY;
+	}
+	// The texts of a failure (and of conversions that fell back) are of no further use, and
+	// libvips would keep collecting them.
+	VipsRuntime::ClearErrors();
+	return status;
+}
+
+}  // namespace BPrivate
