@@ -3,12 +3,13 @@
 #include <Bitmap.h>
 #include <Errors.h>
 #include <ExifOrientation.h>
+#include <PixelRows.h>
 #include <VipsRuntime.h>
 
 #include <vips/vips.h>
 
-#include <bit>
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -21,9 +22,6 @@
 namespace BPrivate {
 
 namespace {
-
-static_assert(std::endian::native == std::endian::little,
-	"B_RGB32 pixels are written as 32-bit words 0xffRRGGBB");
 
 struct ImageUnref {
 	void operator()(VipsImage* image) const { g_object_unref(image); }
@@ -146,36 +144,7 @@ struct Filling {
 	int bands;
 };
 
-inline uint32 Opaque(uint32 red, uint32 green, uint32 blue)
-{
-	return 0xff000000u | red << 16 | green << 8 | blue;
-}
-
-// Composited over black, rounded.
-inline uint32 OverBlack(uint32 value, uint32 alpha)
-{
-	return (value * alpha + 127) / 255;
-}
-
-template<int kBands>
-void FillRow(const VipsPel* in, uint32* out, ptrdiff_t step, int width)
-{
-	for (int x = 0; x < width; x++, in += kBands, out += step) {
-		if constexpr (kBands == 1) {
-			*out = Opaque(in[0], in[0], in[0]);
-		} else if constexpr (kBands == 2) {
-			const uint32 grey = OverBlack(in[0], in[1]);
-			*out = Opaque(grey, grey, grey);
-		} else if constexpr (kBands == 3) {
-			*out = Opaque(in[0], in[1], in[2]);
-		} else {
-			*out = Opaque(OverBlack(in[0], in[3]), OverBlack(in[1], in[3]),
-				OverBlack(in[2], in[3]));
-		}
-	}
-}
-
-// Called by libvips with the decoded rows in order, top to bottom, one strip at a time.
+// Writes the decoded rows of area (full rows) into the bitmap.
 int FillStrip(VipsRegion* region, VipsRect* area, void* data)
 {
 	const Filling& fill = *static_cast<const Filling*>(data);
@@ -184,22 +153,32 @@ int FillStrip(VipsRegion* region, VipsRect* area, void* data)
 		const RowPlacement place =
 			PlaceStoredRow(fill.orientation, fill.width, fill.height, y, fill.rowPixels);
 		uint32* out = fill.pixels + place.start + area->left * place.step;
-		switch (fill.bands) {
-			case 1:
-				FillRow<1>(in, out, place.step, area->width);
-				break;
-			case 2:
-				FillRow<2>(in, out, place.step, area->width);
-				break;
-			case 3:
-				FillRow<3>(in, out, place.step, area->width);
-				break;
-			default:
-				FillRow<4>(in, out, place.step, area->width);
-				break;
-		}
+		WriteRGB32Row(in, fill.bands, area->width, out, place.step);
 	}
 	return 0;
+}
+
+struct RegionUnref {
+	void operator()(VipsRegion* region) const { g_object_unref(region); }
+};
+
+// Rows of a picture that needs nothing but decoding: decoders work one row after the other, so
+// they are pulled here, strip by strip, on the calling thread; a thread pool would only add
+// hand-overs (a third of the time of a plain JPEG).
+constexpr int kStripRows = 64;
+
+status_t PullRows(VipsImage* image, Filling& fill)
+{
+	std::unique_ptr<VipsRegion, RegionUnref> region(vips_region_new(image));
+	if (!region)
+		return B_NO_MEMORY;
+	for (int top = 0; top < fill.height; top += kStripRows) {
+		VipsRect strip{0, top, fill.width, std::min(kStripRows, fill.height - top)};
+		if (vips_region_prepare(region.get(), &strip) != 0)
+			return B_ILLEGAL_DATA;
+		FillStrip(region.get(), &strip, &fill);
+	}
+	return B_OK;
 }
 
 int32 StoredOrientation(VipsImage* image)
@@ -246,6 +225,7 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 		return B_BAD_VALUE;
 	const int32 orientation = StoredOrientation(image.get());
 
+	const VipsImage* const decoded = image.get();
 	status = ToEightBitSRGB(image);
 	if (status != B_OK)
 		return status;
@@ -265,8 +245,16 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 
 	Filling fill{static_cast<uint32*>(result->Bits()), result->BytesPerRow() / 4, orientation,
 		width, height, bands};
-	if (vips_sink_disc(image.get(), FillStrip, &fill) != 0)
-		return B_ILLEGAL_DATA;
+	if (image.get() == decoded) {
+		status = PullRows(image.get(), fill);
+		if (status != B_OK)
+			return status;
+	} else {
+		// Colour conversion is worth sharing out: libvips computes strips on its worker
+		// threads and hands them, in order, to one writer.
+		if (vips_sink_disc(image.get(), FillStrip, &fill) != 0)
+			return B_ILLEGAL_DATA;
+	}
 	*bitmap = result.release();
 	return B_OK;
 }
