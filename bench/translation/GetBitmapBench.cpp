@@ -2,10 +2,11 @@
 // same JPEG files, measured in one run, interleaved, as the best of several rounds (the machine
 // may be shared; the least disturbed round is the cost).
 //
-// What each side does: djpeg (a new process each time, as a person would run it) decodes to
-// PPM and writes it to /dev/null. GetBitmap decodes the same way (libjpeg-turbo through libvips),
-// and also applies the orientation, colour profile and transparency rules and converts to the
-// B_RGB32 layout in a new bitmap. The process start of djpeg is measured on its own ("djpeg
+// What each side does: djpeg (a new process each time, as a person would run it) decodes to PPM,
+// written once to /dev/null (decoding alone) and once to a file in memory (/dev/shm: decoding
+// into fresh memory, as a bitmap must). GetBitmap decodes the same way (libjpeg-turbo through
+// libvips), applies the orientation, colour profile and transparency rules, and fills a new
+// B_RGB32 bitmap, four bytes a pixel. The process start of djpeg is measured on its own ("djpeg
 // -version") so that it can be weighed.
 #include <Bitmap.h>
 #include <TranslationUtils.h>
@@ -82,7 +83,17 @@ double TimeGetBitmap(const std::string& path, int* width, int* height)
 	return Milliseconds(end - start);
 }
 
-std::vector<std::string> Jpegs(const std::vector<std::string>& folders)
+// A folder held in memory when there is one, so that djpeg's file costs memory, not a disc.
+std::string MemoryFolder()
+{
+	if (access("/dev/shm", W_OK) == 0)
+		return "/dev/shm";
+	return std::filesystem::temp_directory_path().string();
+}
+
+// The files under folders whose extension is one of extensions (lower case, with the dot).
+std::vector<std::string> FilesOf(const std::vector<std::string>& folders,
+	const std::vector<std::string>& extensions)
 {
 	std::vector<std::string> found;
 	for (const std::string& folder : folders) {
@@ -91,7 +102,8 @@ std::vector<std::string> Jpegs(const std::vector<std::string>& folders)
 			 !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
 			std::string extension = it->path().extension().string();
 			std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-			if (it->is_regular_file() && (extension == ".jpg" || extension == ".jpeg"))
+			if (it->is_regular_file()
+				&& std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
 				found.push_back(it->path().string());
 		}
 	}
@@ -106,7 +118,7 @@ int main(int argc, char** argv)
 	std::vector<std::string> folders(argv + 1, argv + argc);
 	if (folders.empty())
 		folders.push_back("/usr/share/backgrounds");
-	const std::vector<std::string> files = Jpegs(folders);
+	const std::vector<std::string> files = FilesOf(folders, {".jpg", ".jpeg"});
 	if (files.empty()) {
 		std::fprintf(stderr, "no JPEG files found (run bench/setup.sh)\n");
 		return 1;
@@ -123,31 +135,36 @@ int main(int argc, char** argv)
 	for (int round = 0; round < kRounds * 4; round++)
 		startup.push_back(TimeCommand({kDjpeg, "-version"}));
 
-	std::printf("%-28s %11s %8s %12s %10s %7s\n", "picture", "size", "Mpixel", "GetBitmap ms",
-		"djpeg ms", "ratio");
-	double totalOurs = 0, totalPeer = 0, totalMegapixels = 0;
+	const std::string memoryFile = MemoryFolder() + "/translation-bench-" +
+		std::to_string(getpid()) + ".ppm";
+	std::printf("%-26s %11s %7s %9s %13s %6s %13s %6s\n", "picture", "size", "Mpixel",
+		"GetBitmap", "djpeg to null", "ratio", "djpeg to shm", "ratio");
+	double totalOurs = 0, totalPeer = 0, totalPeerFile = 0, totalMegapixels = 0;
 	int failures = 0;
 	for (const std::string& file : files) {
-		std::vector<double> ours, peer;
+		std::vector<double> ours, peer, peerFile;
 		int width = 0, height = 0;
 		for (int round = 0; round < kRounds; round++) {
 			ours.push_back(TimeGetBitmap(file, &width, &height));
 			peer.push_back(TimeCommand({kDjpeg, "-outfile", "/dev/null", file}));
+			peerFile.push_back(TimeCommand({kDjpeg, "-outfile", memoryFile, file}));
+			unlink(memoryFile.c_str());
 		}
-		const double oursMs = Best(ours), peerMs = Best(peer);
-		if (oursMs < 0 || peerMs < 0) {
-			std::printf("%-28s failed (GetBitmap %s, djpeg %s)\n",
+		const double oursMs = Best(ours), peerMs = Best(peer), peerFileMs = Best(peerFile);
+		if (oursMs < 0 || peerMs < 0 || peerFileMs < 0) {
+			std::printf("%-26s failed (GetBitmap %s, djpeg %s)\n",
 				std::filesystem::path(file).filename().c_str(), oursMs < 0 ? "NULL" : "ok",
-				peerMs < 0 ? "failed" : "ok");
+				peerMs < 0 || peerFileMs < 0 ? "failed" : "ok");
 			failures++;
 			continue;
 		}
 		const double megapixels = double(width) * height / 1e6;
-		std::printf("%-28s %5dx%-5d %8.2f %12.1f %10.1f %7.2f\n",
+		std::printf("%-26s %5dx%-5d %7.2f %9.1f %13.1f %6.2f %13.1f %6.2f\n",
 			std::filesystem::path(file).filename().c_str(), width, height, megapixels, oursMs,
-			peerMs, oursMs / peerMs);
+			peerMs, oursMs / peerMs, peerFileMs, oursMs / peerFileMs);
 		totalOurs += oursMs;
 		totalPeer += peerMs;
+		totalPeerFile += peerFileMs;
 		totalMegapixels += megapixels;
 	}
 	const size_t measured = files.size() - size_t(failures);
@@ -155,10 +172,36 @@ int main(int argc, char** argv)
 		totalMegapixels, kRounds);
 	std::printf("GetBitmap: %.1f ms per picture (%.2f ms per Mpixel)\n", totalOurs / measured,
 		totalOurs / totalMegapixels);
-	std::printf("djpeg:     %.1f ms per picture (%.2f ms per Mpixel), of which process start "
-				"(djpeg -version) %.1f ms\n",
-		totalPeer / measured, totalPeer / totalMegapixels, Best(startup));
-	std::printf("ratio GetBitmap / djpeg: %.2f (%.2f with djpeg's process start taken off)\n",
-		totalOurs / totalPeer, totalOurs / (totalPeer - Best(startup) * measured));
+	const double start = Best(startup);
+	std::printf("djpeg to /dev/null: %.1f ms per picture (%.2f ms per Mpixel)\n",
+		totalPeer / measured, totalPeer / totalMegapixels);
+	std::printf("djpeg to /dev/shm:  %.1f ms per picture (%.2f ms per Mpixel)\n",
+		totalPeerFile / measured, totalPeerFile / totalMegapixels);
+	std::printf("djpeg's process start (djpeg -version): %.1f ms\n", start);
+	std::printf("ratio GetBitmap / djpeg to /dev/null: %.2f (%.2f without djpeg's process start)\n",
+		totalOurs / totalPeer, totalOurs / (totalPeer - start * measured));
+	std::printf("ratio GetBitmap / djpeg to /dev/shm:  %.2f (%.2f without djpeg's process start)\n",
+		totalOurs / totalPeerFile, totalOurs / (totalPeerFile - start * measured));
+
+	// The other pictures of the same packages (GNOME's are WebP and SVG), for what loading them
+	// costs; djpeg has nothing to say about them.
+	const std::vector<std::string> others = FilesOf(folders,
+		{".png", ".webp", ".svg", ".jxl", ".heic", ".avif", ".tif", ".tiff", ".gif"});
+	if (!others.empty())
+		std::printf("\n%-26s %11s %9s   (other formats, GetBitmap only)\n", "picture", "size", "ms");
+	for (const std::string& file : others) {
+		std::vector<double> ours;
+		int width = 0, height = 0;
+		for (int round = 0; round < 3; round++)
+			ours.push_back(TimeGetBitmap(file, &width, &height));
+		const double oursMs = Best(ours);
+		if (oursMs < 0) {
+			std::printf("%-26s failed (NULL)\n", std::filesystem::path(file).filename().c_str());
+			failures++;
+			continue;
+		}
+		std::printf("%-26s %5dx%-5d %9.1f\n", std::filesystem::path(file).filename().c_str(),
+			width, height, oursMs);
+	}
 	return failures == 0 ? 0 : 1;
 }

@@ -45,7 +45,9 @@ bool VipsRuntime::Start()
 
 void VipsRuntime::ClearErrors()
 {
-	vips_error_clear();
+	// libvips's error buffer exists only once libvips is started.
+	if (Start())
+		vips_error_clear();
 }
 
 }  // namespace BPrivate

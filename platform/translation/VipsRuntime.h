@@ -15,6 +15,7 @@ public:
 	static bool Start();
 
 	// Forgets the error texts libvips collected for a failed call, so that none accumulate.
+	// Safe before Start().
 	static void ClearErrors();
 };
 

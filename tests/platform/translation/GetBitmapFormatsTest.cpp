@@ -206,6 +206,9 @@ TEST(GetBitmapFormats, EveryFormatComesBackAtItsSizeAndColours)
 {
 	StartVips();
 	TempFolder folder;
+	// Good pictures are read quietly too (libvips warns about things such as unused colour
+	// descriptions of HEIF files).
+	StderrCapture capture;
 	for (const FormatCase& c : FormatCases()) {
 		SCOPED_TRACE(c.name);
 		const std::string path = c.write(folder);
@@ -221,6 +224,7 @@ TEST(GetBitmapFormats, EveryFormatComesBackAtItsSizeAndColours)
 			EXPECT_EQ(FourthByteAt(*bitmap, kWidth / 4, y), 255);
 		}
 	}
+	EXPECT_EQ(capture.Finish(), "");
 }
 
 }  // namespace

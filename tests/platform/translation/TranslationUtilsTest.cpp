@@ -29,6 +29,15 @@ std::string Picture(const TempFolder& folder, const std::string& name, Rgb colou
 	return path;
 }
 
+// CTest runs each case in a process of its own, so here the program's first call of all is one
+// that fails before libvips is needed. libvips is not started by the test.
+TEST(TranslationUtils, TheFirstCallOfAProgramMayBeABadOne)
+{
+	EXPECT_EQ(BTranslationUtils::GetBitmap("/nonexistent/first.png"), nullptr);
+	EXPECT_EQ(BTranslationUtils::GetBitmap(""), nullptr);
+	EXPECT_EQ(BTranslationUtils::GetBitmap("/"), nullptr);
+}
+
 TEST(TranslatorRoster, DefaultRosterReadsAndAnEmptyOneReadsNothing)
 {
 	StartVips();
