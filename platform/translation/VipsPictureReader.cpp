@@ -3,6 +3,7 @@
 #include <Bitmap.h>
 #include <Errors.h>
 #include <ExifOrientation.h>
+#include <MagickFormats.h>
 #include <PixelRows.h>
 #include <VipsRuntime.h>
 
@@ -17,7 +18,9 @@
 #include <string>
 #include <string_view>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace BPrivate {
 
@@ -61,6 +64,18 @@ bool IsTableLoader(std::string_view nickname)
 			return true;
 	}
 	return false;
+}
+
+// Whether the file may go to ImageMagick (see MagickFormats.h).
+bool MagickMayRead(const char* path)
+{
+	uint8 start[kMagickSignatureLength];
+	const int fd = open(path, O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return false;
+	const ssize_t length = read(fd, start, sizeof(start));
+	close(fd);
+	return length > 0 && IsMagickRaster(start, size_t(length));
 }
 
 bool FitsBitmap(int width, int height)
@@ -208,6 +223,8 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 		return B_NO_TRANSLATOR;
 	const char* loader = vips_nickname_find(g_type_from_name(loaderType));
 	if (loader == nullptr || IsTableLoader(loader))
+		return B_NO_TRANSLATOR;
+	if (std::string_view(loader) == "magickload" && !MagickMayRead(path))
 		return B_NO_TRANSLATOR;
 
 	// The loader is called with the name as it is (no option parsing), and only the header is

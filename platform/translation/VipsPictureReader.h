@@ -1,6 +1,7 @@
 // VipsPictureReader: reads one picture file of any format the linked libvips decodes (JPEG, PNG,
-// GIF, WebP, TIFF, HEIC, AVIF, JPEG XL, JPEG 2000, BMP, SVG, PDF, ...) into a new B_RGB32 bitmap
-// that looks the way a person expects the picture to look:
+// GIF, WebP, TIFF, HEIC, AVIF, JPEG XL, JPEG 2000, SVG, PDF, ...; through ImageMagick, only the
+// raster formats of MagickFormats.h, BMP among them) into a new B_RGB32 bitmap that looks the
+// way a person expects the picture to look:
 // - upright: the EXIF orientation is applied;
 // - in sRGB: an embedded colour profile (or, for CMYK, a standard CMYK profile) is converted;
 //   grey, 16-bit and floating-point pictures become 8-bit sRGB;

@@ -132,6 +132,25 @@ const std::vector<BadCase>& BadCases()
 				WriteFile(f.File("notes.jpg"), "not a picture at all\n");
 				return f.File("notes.jpg");
 			}},
+		{"ImageMagick drawing script",
+			[](auto& f) {
+				WriteFile(f.File("drawing.mvg"),
+					"push graphic-context\nviewbox 0 0 64 48\nfill red\n"
+					"rectangle 0,0 63,47\npop graphic-context\n");
+				return f.File("drawing.mvg");
+			}},
+		{"ImageMagick drawing script in a text file",
+			[](auto& f) {
+				WriteFile(f.File("drawing.txt"), "viewbox 0 0 64 48\nfill red\nrectangle 0,0 63,47\n");
+				return f.File("drawing.txt");
+			}},
+		{"ImageMagick pixel listing in a text file",
+			[](auto& f) {
+				WriteFile(f.File("pixels.txt"),
+					"# ImageMagick pixel enumeration: 2,2,255,srgb\n0,0: (255,0,0)\n"
+					"1,0: (0,255,0)\n0,1: (0,0,255)\n1,1: (255,255,255)\n");
+				return f.File("pixels.txt");
+			}},
 		{"table of numbers",
 			[](auto& f) {
 				WriteFile(f.File("numbers.csv"), "1,2,3\n4,5,6\n");

@@ -92,6 +92,17 @@ std::string WriteWith(const TempFolder& folder, Image image, const std::string& 
 	return path;
 }
 
+// Written by ImageMagick in the given format (libvips picks its own writers by name).
+std::string WriteWithMagick(const TempFolder& folder, const std::string& name,
+	const char* format)
+{
+	Image image = Colours();
+	const std::string path = folder.File(name);
+	EXPECT_EQ(vips_magicksave(image.get(), path.c_str(), "format", format, nullptr), 0)
+		<< name << ": " << vips_error_buffer();
+	return path;
+}
+
 std::string Svg(const TempFolder& folder)
 {
 	const std::string path = folder.File("picture.svg");
@@ -190,6 +201,13 @@ const std::vector<FormatCase>& FormatCases()
 		{"JPEG 2000", [](auto& f) { return WriteWith(f, Colours(), "picture.jp2", "[Q=95]"); },
 			kLeft, kRight, 8},
 		{"BMP", [](auto& f) { return WriteWith(f, Colours(), "picture.bmp"); }, kLeft, kRight, 0},
+		{"ICO", [](auto& f) { return WriteWithMagick(f, "picture.ico", "ico"); }, kLeft, kRight, 0},
+		{"PCX", [](auto& f) { return WriteWithMagick(f, "picture.pcx", "pcx"); }, kLeft, kRight, 0},
+		{"Photoshop PSD", [](auto& f) { return WriteWithMagick(f, "picture.psd", "psd"); }, kLeft,
+			kRight, 0},
+		{"SGI", [](auto& f) { return WriteWithMagick(f, "picture.sgi", "sgi"); }, kLeft, kRight, 0},
+		{"Sun raster", [](auto& f) { return WriteWithMagick(f, "picture.ras", "sun"); }, kLeft,
+			kRight, 0},
 		{"PPM", [](auto& f) { return WriteWith(f, Colours(), "picture.ppm"); }, kLeft, kRight, 0},
 		{"VIPS", [](auto& f) { return WriteWith(f, Colours(), "picture.v"); }, kLeft, kRight, 0},
 		{"Radiance HDR", [](auto& f) { return WriteWith(f, Colours(), "picture.hdr"); }, kLeft,
