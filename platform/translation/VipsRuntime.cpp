@@ -13,8 +13,7 @@ void DropMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer)
 // The log domains through which libvips and the decoders it loads report trouble with a
 // picture. A broken picture is an ordinary event here (the caller gets NULL), not news for the
 // terminal.
-constexpr const char* kQuietDomains[] = {"VIPS", "GLib-GObject", "GLib", "librsvg", "Rsvg",
-	"Poppler", "GdkPixbuf", "Pango"};
+constexpr const char* kQuietDomains[] = {"VIPS", "librsvg", "Rsvg", "Poppler", "GdkPixbuf"};
 
 bool StartOnce()
 {

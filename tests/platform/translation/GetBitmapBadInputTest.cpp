@@ -236,6 +236,18 @@ TEST(GetBitmapBadInput, DamagedPicturesFailCleanly)
 		Picture(folder, "s.heic", "[compression=hevc]"),
 		Picture(folder, "s.jxl"),
 		Picture(folder, "s.bmp"),
+		Picture(folder, "s.avif"),
+		Picture(folder, "s.jp2"),
+		[&] {
+			WritePdf(folder.File("s.pdf"), 64, 48, {200, 40, 40}, {40, 80, 200});
+			return folder.File("s.pdf");
+		}(),
+		[&] {
+			WriteFile(folder.File("s.svg"),
+				"<svg xmlns='http://www.w3.org/2000/svg' width='64' height='48'>"
+				"<rect width='32' height='48' fill='red'/><circle cx='48' cy='24' r='10'/></svg>\n");
+			return folder.File("s.svg");
+		}(),
 	};
 	std::mt19937 random(20261222);
 	int variants = 0, loaded = 0;

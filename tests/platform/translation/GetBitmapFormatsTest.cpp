@@ -5,8 +5,6 @@
 #include <Bitmap.h>
 #include <TranslationUtils.h>
 
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -113,26 +111,10 @@ std::string Svg(const TempFolder& folder)
 	return path;
 }
 
-// A PDF of two pages of 64 x 48 points, written by cairo; the first page is the picture.
 std::string Pdf(const TempFolder& folder)
 {
 	const std::string path = folder.File("picture.pdf");
-	cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), kWidth, kHeight);
-	cairo_t* cr = cairo_create(surface);
-	cairo_set_source_rgb(cr, 200 / 255.0, 40 / 255.0, 40 / 255.0);
-	cairo_rectangle(cr, 0, 0, kWidth / 2, kHeight);
-	cairo_fill(cr);
-	cairo_set_source_rgb(cr, 40 / 255.0, 80 / 255.0, 200 / 255.0);
-	cairo_rectangle(cr, kWidth / 2, 0, kWidth / 2, kHeight);
-	cairo_fill(cr);
-	cairo_show_page(cr);
-	cairo_set_source_rgb(cr, 0, 1, 0);
-	cairo_paint(cr);
-	cairo_show_page(cr);
-	cairo_destroy(cr);
-	cairo_surface_finish(surface);
-	EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
-	cairo_surface_destroy(surface);
+	WritePdf(path, kWidth, kHeight, kLeft, kRight);
 	return path;
 }
 

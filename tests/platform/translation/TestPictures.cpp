@@ -2,6 +2,8 @@
 
 #include <Bitmap.h>
 
+#include <cairo-pdf.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -68,6 +70,26 @@ void Save(VipsImage* image, const std::string& pathWithOptions)
 {
 	ASSERT_EQ(vips_image_write_to_file(image, pathWithOptions.c_str(), nullptr), 0)
 		<< pathWithOptions << ": " << vips_error_buffer();
+}
+
+void WritePdf(const std::string& path, int width, int height, Rgb left, Rgb right)
+{
+	cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), width, height);
+	cairo_t* cr = cairo_create(surface);
+	cairo_set_source_rgb(cr, left.red / 255.0, left.green / 255.0, left.blue / 255.0);
+	cairo_rectangle(cr, 0, 0, width / 2, height);
+	cairo_fill(cr);
+	cairo_set_source_rgb(cr, right.red / 255.0, right.green / 255.0, right.blue / 255.0);
+	cairo_rectangle(cr, width / 2, 0, width - width / 2, height);
+	cairo_fill(cr);
+	cairo_show_page(cr);
+	cairo_set_source_rgb(cr, 0, 1, 0);
+	cairo_paint(cr);
+	cairo_show_page(cr);
+	cairo_destroy(cr);
+	cairo_surface_finish(surface);
+	EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+	cairo_surface_destroy(surface);
 }
 
 std::vector<char> ReadFile(const std::string& path)

@@ -51,6 +51,10 @@ Image FromPixels(const std::vector<uint8>& pixels, int width, int height, int ba
 // Fails the calling test when libvips cannot.
 void Save(VipsImage* image, const std::string& pathWithOptions);
 
+// A PDF of two pages of width x height points, written by cairo: the first page `left` on the
+// left half and `right` on the right half, the second page green.
+void WritePdf(const std::string& path, int width, int height, Rgb left, Rgb right);
+
 std::vector<char> ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::vector<char>& bytes);
 void WriteFile(const std::string& path, const std::string& text);
