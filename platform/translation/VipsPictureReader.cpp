@@ -9,8 +9,8 @@
 
 #include <vips/vips.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -85,22 +85,31 @@ bool FitsBitmap(int width, int height)
 		&& size_t(width) * size_t(height) * 4 <= kMaxBitmapBytes;
 }
 
-// Replaces image by what op made of it; false (and image unchanged) when op failed.
-template<typename Op>
-bool Apply(Image& image, Op op)
-{
-	VipsImage* out = nullptr;
-	if (op(image.get(), &out) != 0)
-		return false;
-	image.reset(out);
-	return true;
-}
+// A picture on its way to 8-bit sRGB: the last step so far, and whether there was any step
+// after the decoder.
+struct Pipeline {
+	Image image;
+	bool converted = false;
+
+	// Replaces image by what op made of it; false (and image unchanged) when op failed.
+	template<typename Op>
+	bool Apply(Op op)
+	{
+		VipsImage* out = nullptr;
+		if (op(image.get(), &out) != 0)
+			return false;
+		image.reset(out);
+		converted = true;
+		return true;
+	}
+};
 
 // Turns any decoded picture into 8-bit sRGB with one to four bands: grey, grey and alpha, colour,
 // colour and alpha. These steps only describe the work; the pixels are made while the bitmap is
 // filled.
-status_t ToEightBitSRGB(Image& image)
+status_t ToEightBitSRGB(Pipeline& pipeline)
 {
+	Image& image = pipeline.image;
 	const VipsInterpretation interpretation = vips_image_get_interpretation(image.get());
 	const bool hasProfile = vips_image_get_typeof(image.get(), VIPS_META_ICC_NAME) != 0;
 	if (hasProfile || interpretation == VIPS_INTERPRETATION_CMYK) {
@@ -108,7 +117,7 @@ status_t ToEightBitSRGB(Image& image)
 			interpretation == VIPS_INTERPRETATION_CMYK ? "cmyk" : "srgb";
 		// A profile that lcms cannot use leaves the pixels as they are, read as sRGB: a
 		// picture with a broken profile is still the picture.
-		if (!Apply(image, [&](VipsImage* in, VipsImage** out) {
+		if (!pipeline.Apply([&](VipsImage* in, VipsImage** out) {
 				return vips_icc_transform(in, out, "srgb", "embedded", TRUE, "input_profile",
 					fallback, "intent", VIPS_INTENT_RELATIVE, "depth", 8, nullptr);
 			}))
@@ -119,7 +128,7 @@ status_t ToEightBitSRGB(Image& image)
 		|| vips_image_get_format(image.get()) != VIPS_FORMAT_UCHAR) {
 		// Pictures whose bands libvips cannot name (plain multi-band data) are taken band by
 		// band below.
-		if (!Apply(image, [](VipsImage* in, VipsImage** out) {
+		if (!pipeline.Apply([](VipsImage* in, VipsImage** out) {
 				return vips_colourspace(in, out, VIPS_INTERPRETATION_sRGB, nullptr);
 			}))
 			VipsRuntime::ClearErrors();
@@ -127,13 +136,13 @@ status_t ToEightBitSRGB(Image& image)
 
 	const VipsBandFormat format = vips_image_get_format(image.get());
 	if (format == VIPS_FORMAT_USHORT) {
-		if (!Apply(image, [](VipsImage* in, VipsImage** out) {
+		if (!pipeline.Apply([](VipsImage* in, VipsImage** out) {
 				return vips_rshift_const1(in, out, 8, nullptr);
 			}))
-			return B_NO_MEMORY;
+			return B_ILLEGAL_DATA;
 	}
 	if (format != VIPS_FORMAT_UCHAR) {
-		if (!Apply(image, [](VipsImage* in, VipsImage** out) {
+		if (!pipeline.Apply([](VipsImage* in, VipsImage** out) {
 				return vips_cast_uchar(in, out, nullptr);
 			}))
 			return B_ILLEGAL_DATA;
@@ -142,7 +151,7 @@ status_t ToEightBitSRGB(Image& image)
 	const int bands = vips_image_get_bands(image.get());
 	if (bands > 4) {
 		const int keep = vips_image_hasalpha(image.get()) ? 4 : 3;
-		if (!Apply(image, [keep](VipsImage* in, VipsImage** out) {
+		if (!pipeline.Apply([keep](VipsImage* in, VipsImage** out) {
 				return vips_extract_band(in, out, 0, "n", keep, nullptr);
 			}))
 			return B_ILLEGAL_DATA;
@@ -235,15 +244,15 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 			VIPS_FAIL_ON_ERROR, nullptr)
 		!= 0)
 		return B_ILLEGAL_DATA;
-	Image image(loaded);
+	Pipeline pipeline{Image(loaded)};
+	const Image& image = pipeline.image;
 	const int width = vips_image_get_width(image.get());
 	const int height = vips_image_get_height(image.get());
 	if (!FitsBitmap(width, height))
 		return B_BAD_VALUE;
 	const int32 orientation = StoredOrientation(image.get());
 
-	const VipsImage* const decoded = image.get();
-	status = ToEightBitSRGB(image);
+	status = ToEightBitSRGB(pipeline);
 	if (status != B_OK)
 		return status;
 	// Conversions keep the size; a picture whose bands cannot be read is refused.
@@ -262,7 +271,7 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 
 	Filling fill{static_cast<uint32*>(result->Bits()), result->BytesPerRow() / 4, orientation,
 		width, height, bands};
-	if (image.get() == decoded) {
+	if (!pipeline.converted) {
 		status = PullRows(image.get(), fill);
 		if (status != B_OK)
 			return status;
