@@ -35,7 +35,13 @@ using Image = std::unique_ptr<VipsImage, ImageUnref>;
 // pictures: a notes file called "data.csv" is not a picture.
 constexpr std::string_view kTableLoaders[] = {"csvload", "matrixload"};
 
-status_t CheckPath(const char* path)
+// A JPEG spends at least about a bit on every 8 x 8 block of pixels; a file far smaller than
+// the size its header claims (here: more than 4096 pixels a byte, eight times that floor) is a
+// damaged file or a decompression bomb. libjpeg would decode it to the end, filling the missing
+// part with grey, before libvips reports it as truncated.
+constexpr uint64 kMaxJpegPixelsPerByte = 4096;
+
+status_t CheckPath(const char* path, off_t* size)
 {
 	if (path == nullptr || path[0] == '\0')
 		return B_BAD_VALUE;
@@ -54,6 +60,7 @@ status_t CheckPath(const char* path)
 		return B_BAD_VALUE;
 	if (info.st_size == 0)
 		return B_NO_TRANSLATOR;
+	*size = info.st_size;
 	return B_OK;
 }
 
@@ -159,24 +166,47 @@ status_t ToEightBitSRGB(Pipeline& pipeline)
 	return B_OK;
 }
 
+// The bitmap being filled. It is made when the first strip of pixels has been decoded, so that
+// a file whose header claims a large size but whose data is missing or broken fails before the
+// memory is taken.
 struct Filling {
-	uint32* pixels;
-	ptrdiff_t rowPixels;
 	int32 orientation;
 	int width;
 	int height;
 	int bands;
+	std::unique_ptr<BBitmap> bitmap;
+	status_t status = B_OK;
+
+	bool MakeBitmap()
+	{
+		const bool swap = SwapsAxes(orientation);
+		try {
+			bitmap = std::make_unique<BBitmap>(
+				BRect(0, 0, (swap ? height : width) - 1, (swap ? width : height) - 1), B_RGB32);
+		} catch (const std::bad_alloc&) {
+			status = B_NO_MEMORY;
+			return false;
+		}
+		status = bitmap->InitCheck();
+		if (status != B_OK)
+			bitmap.reset();
+		return status == B_OK;
+	}
 };
 
-// Writes the decoded rows of area (full rows) into the bitmap.
+// Writes the decoded rows of area (full rows) into the bitmap; -1 when there is no bitmap.
 int FillStrip(VipsRegion* region, VipsRect* area, void* data)
 {
-	const Filling& fill = *static_cast<const Filling*>(data);
+	Filling& fill = *static_cast<Filling*>(data);
+	if (!fill.bitmap && !fill.MakeBitmap())
+		return -1;
+	uint32* const pixels = static_cast<uint32*>(fill.bitmap->Bits());
+	const ptrdiff_t rowPixels = fill.bitmap->BytesPerRow() / 4;
 	for (int y = area->top; y < area->top + area->height; y++) {
 		const VipsPel* in = VIPS_REGION_ADDR(region, area->left, y);
 		const RowPlacement place =
-			PlaceStoredRow(fill.orientation, fill.width, fill.height, y, fill.rowPixels);
-		uint32* out = fill.pixels + place.start + area->left * place.step;
+			PlaceStoredRow(fill.orientation, fill.width, fill.height, y, rowPixels);
+		uint32* out = pixels + place.start + area->left * place.step;
 		WriteRGB32Row(in, fill.bands, area->width, out, place.step);
 	}
 	return 0;
@@ -200,7 +230,8 @@ status_t PullRows(VipsImage* image, Filling& fill)
 		VipsRect strip{0, top, fill.width, std::min(kStripRows, fill.height - top)};
 		if (vips_region_prepare(region.get(), &strip) != 0)
 			return B_ILLEGAL_DATA;
-		FillStrip(region.get(), &strip, &fill);
+		if (FillStrip(region.get(), &strip, &fill) != 0)
+			return fill.status;
 	}
 	return B_OK;
 }
@@ -218,7 +249,8 @@ int32 StoredOrientation(VipsImage* image)
 
 status_t ReadPicture(const char* path, BBitmap** bitmap)
 {
-	status_t status = CheckPath(path);
+	off_t fileSize = 0;
+	status_t status = CheckPath(path, &fileSize);
 	if (status != B_OK)
 		return status;
 	if (!VipsRuntime::Start())
@@ -250,6 +282,9 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 	const int height = vips_image_get_height(image.get());
 	if (!FitsBitmap(width, height))
 		return B_BAD_VALUE;
+	if (std::string_view(loader) == "jpegload"
+		&& uint64(width) * uint64(height) > uint64(fileSize) * kMaxJpegPixelsPerByte)
+		return B_ILLEGAL_DATA;
 	const int32 orientation = StoredOrientation(image.get());
 
 	status = ToEightBitSRGB(pipeline);
@@ -261,16 +296,7 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 		|| vips_image_get_height(image.get()) != height || bands < 1 || bands > 4)
 		return B_ILLEGAL_DATA;
 
-	const bool swap = SwapsAxes(orientation);
-	const int uprightWidth = swap ? height : width;
-	const int uprightHeight = swap ? width : height;
-	auto result = std::make_unique<BBitmap>(
-		BRect(0, 0, uprightWidth - 1, uprightHeight - 1), B_RGB32);
-	if (result->InitCheck() != B_OK)
-		return result->InitCheck();
-
-	Filling fill{static_cast<uint32*>(result->Bits()), result->BytesPerRow() / 4, orientation,
-		width, height, bands};
+	Filling fill{orientation, width, height, bands, nullptr};
 	if (!pipeline.converted) {
 		status = PullRows(image.get(), fill);
 		if (status != B_OK)
@@ -279,9 +305,11 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 		// Colour conversion is worth sharing out: libvips computes strips on its worker
 		// threads and hands them, in order, to one writer.
 		if (vips_sink_disc(image.get(), FillStrip, &fill) != 0)
-			return B_ILLEGAL_DATA;
+			return fill.status != B_OK ? fill.status : B_ILLEGAL_DATA;
 	}
-	*bitmap = result.release();
+	if (!fill.bitmap)
+		return B_ILLEGAL_DATA;
+	*bitmap = fill.bitmap.release();
 	return B_OK;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -205,6 +206,24 @@ TEST(GetBitmapBadInput, EveryBadInputGivesNullQuietly)
 	EXPECT_EQ(none, nullptr);
 	EXPECT_EQ(capture.Finish(), "");
 	EXPECT_STREQ(vips_error_buffer(), "");
+}
+
+// A header that claims a size a bitmap may have (20000 x 20000, 1.6 GB) over a few bytes of
+// data: the picture fails on its first rows, before its bitmap is made. CTest runs each case in
+// a process of its own, so the peak memory of the process is this case's.
+TEST(GetBitmapBadInput, AClaimedSizeWithoutDataTakesNoMemory)
+{
+	StartVips();
+	TempFolder folder;
+	for (const std::string& path : {PngClaiming(folder, "claim.png", 20000, 20000),
+			 JpegClaiming(folder, "claim.jpg", 20000, 20000)}) {
+		struct rusage before, after;
+		getrusage(RUSAGE_SELF, &before);
+		std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
+		getrusage(RUSAGE_SELF, &after);
+		EXPECT_EQ(bitmap, nullptr) << path;
+		EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << path << ": kilobytes";
+	}
 }
 
 TEST(GetBitmapBadInput, GoodNeighboursOfTheBadCasesLoad)
