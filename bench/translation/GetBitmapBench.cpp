@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -140,6 +141,7 @@ int main(int argc, char** argv)
 	std::printf("%-26s %11s %7s %9s %13s %6s %13s %6s\n", "picture", "size", "Mpixel",
 		"GetBitmap", "djpeg to null", "ratio", "djpeg to shm", "ratio");
 	double totalOurs = 0, totalPeer = 0, totalPeerFile = 0, totalMegapixels = 0;
+	double logRatios = 0, logRatiosFile = 0;
 	int failures = 0;
 	for (const std::string& file : files) {
 		std::vector<double> ours, peer, peerFile;
@@ -166,6 +168,8 @@ int main(int argc, char** argv)
 		totalPeer += peerMs;
 		totalPeerFile += peerFileMs;
 		totalMegapixels += megapixels;
+		logRatios += std::log(oursMs / peerMs);
+		logRatiosFile += std::log(oursMs / peerFileMs);
 	}
 	const size_t measured = files.size() - size_t(failures);
 	std::printf("\n%zu pictures, %.1f Mpixel, best of %d rounds each\n", measured,
@@ -182,6 +186,9 @@ int main(int argc, char** argv)
 		totalOurs / totalPeer, totalOurs / (totalPeer - start * measured));
 	std::printf("ratio GetBitmap / djpeg to /dev/shm:  %.2f (%.2f without djpeg's process start)\n",
 		totalOurs / totalPeerFile, totalOurs / (totalPeerFile - start * measured));
+	// The ratios above weigh pictures by their time (the largest dominate); here each counts once.
+	std::printf("geometric mean of the pictures' ratios: %.2f to /dev/null, %.2f to /dev/shm\n",
+		std::exp(logRatios / double(measured)), std::exp(logRatiosFile / double(measured)));
 
 	// The other pictures of the same packages (GNOME's are WebP and SVG), for what loading them
 	// costs; djpeg has nothing to say about them.
