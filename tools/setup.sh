@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, from Debian 12's packages, whatever Frameloom needs to build, run and test that this
-# machine does not have yet. Quiet and quick when everything is already there.
+# machine does not have yet. Quiet and quick when everything is already there. Further package
+# names given as arguments are installed too (the benchmarks' set-up uses this).
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   # a real X server and a driver for the end-to-end tests; picture tools for fixtures
   xvfb xdotool x11-utils imagemagick webp libjpeg-turbo-progs
+  "$@"
 )
 
 missing=()

@@ -40,6 +40,50 @@ enum color_space : uint32 {
 	B_RGBA32_BIG = 0x3008,
 };
 
+// The colour that B_OP_OVER leaves out of a bitmap: pixels of this colour (any alpha in a B_RGB32
+// bitmap) draw nothing, as do pixels of alpha 0 in a B_RGBA32 one.
+constexpr rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};
+constexpr rgb_color B_TRANSPARENT_32_BIT = B_TRANSPARENT_COLOR;
+constexpr uint32 B_TRANSPARENT_MAGIC_RGBA32 = 0x00777477;
+
+// How drawing meets the pixels already there, with BeOS's values. The drawing engine does
+// B_OP_COPY (colours as they are, alpha ignored), B_OP_OVER (like copy, but a pattern's low
+// colour and a bitmap's transparent pixels draw nothing) and B_OP_ALPHA (blend by the source's
+// alpha); it refuses the others.
+enum drawing_mode : uint8 {
+	B_OP_COPY = 0,
+	B_OP_OVER = 1,
+	B_OP_ERASE = 2,
+	B_OP_INVERT = 3,
+	B_OP_ADD = 4,
+	B_OP_SUBTRACT = 5,
+	B_OP_BLEND = 6,
+	B_OP_MIN = 7,
+	B_OP_MAX = 8,
+	B_OP_SELECT = 9,
+	B_OP_ALPHA = 10,
+};
+
+// An 8 x 8 pattern of high (bit set) and low (bit clear) colour, one byte a row, the high bit
+// leftmost. Patterns repeat from the view's origin.
+struct pattern {
+	uint8 data[8];
+
+	constexpr bool operator==(const pattern& other) const
+	{
+		for (int i = 0; i < 8; i++) {
+			if (data[i] != other.data[i])
+				return false;
+		}
+		return true;
+	}
+	constexpr bool operator!=(const pattern& other) const { return !(*this == other); }
+};
+
+constexpr pattern B_SOLID_HIGH = {{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}};
+constexpr pattern B_SOLID_LOW = {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}};
+constexpr pattern B_MIXED_COLORS = {{0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55}};
+
 struct screen_id {
 	int32 id;
 };

@@ -1,0 +1,53 @@
+// FontFace: one typeface found through fontconfig, shared by every BFont of that family and
+// style and by every thread, with its cairo scaled fonts by size. Internal to the drawing engine.
+#ifndef _BE_FONT_FACE_H
+#define _BE_FONT_FACE_H
+
+#include <SupportDefs.h>
+
+#include <cairo.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct FontFace {
+	std::string family;
+	std::string style;
+	bool bold = false;
+	bool italic = false;
+	cairo_font_face_t* face = nullptr;
+
+	FontFace() = default;
+	FontFace(const FontFace&) = delete;
+	FontFace& operator=(const FontFace&) = delete;
+	~FontFace();
+
+	// The face at size pixels, hinted so that advances and heights are whole pixels; lives as
+	// long as the face. NULL only when cairo fails.
+	cairo_scaled_font_t* Scaled(float size) const;
+
+private:
+	mutable std::mutex fLock;
+	mutable std::map<float, cairo_scaled_font_t*> fScaled;
+};
+
+// The face of an installed family and style (the family's nearest style when it lacks that
+// one), or NULL when fontconfig knows no such family (unless exactFamily is false: then
+// fontconfig's nearest font of any family). Faces are made once and kept.
+std::shared_ptr<const FontFace> find_font_face(std::string_view family, std::string_view style,
+	bool exactFamily = true);
+
+// UTF-8 text as glyphs of font from x, y (the baseline's left end), invalid bytes as U+FFFD;
+// the advance in pixels. Empty for empty text.
+struct GlyphRun {
+	std::vector<cairo_glyph_t> glyphs;
+	double advance = 0;
+};
+GlyphRun shape_text(cairo_scaled_font_t* font, const char* text, size_t length, double x,
+	double y);
+
+#endif

@@ -1,0 +1,47 @@
+// The drawing engine's bitmap scaler: a separable filter over 32-bit pixels (blue, green, red,
+// alpha bytes), with fixed-point weights, run over bands of rows on several threads when the
+// work is large. A cubic kernel, stretched by the scale when shrinking (so that every source
+// pixel under an output pixel counts: no aliasing), interpolating smoothly when growing; equal
+// sizes at whole offsets copy.
+#ifndef _BE_SCALER_H
+#define _BE_SCALER_H
+
+#include <SupportDefs.h>
+
+struct ScaleSource {
+	const uint8* bits = nullptr;
+	int32 width = 0;
+	int32 height = 0;
+	int32 bytesPerRow = 0;
+};
+
+// What the source's fourth byte means, and what the output holds.
+enum class ScaleAlpha {
+	kOpaque,  // ignored; the output is opaque (alpha 255)
+	kKeyed,   // B_TRANSPARENT_32_BIT (any fourth byte) is transparent, else opaque; output premultiplied
+	kKeyedAlpha,  // as kKeyed, and alpha 0 is transparent too; output premultiplied
+	kStraight,  // straight alpha; output premultiplied
+};
+
+// The part of a destination of dstWidth x dstHeight pixels that is written: columns
+// [left, right) and rows [top, bottom), inside the destination.
+struct ScaleWindow {
+	int32 left = 0;
+	int32 top = 0;
+	int32 right = 0;
+	int32 bottom = 0;
+};
+
+// Maps the source region [srcLeft, srcRight) x [srcTop, srcBottom) (pixel edges, fractions
+// allowed, inside the source) onto the whole destination and writes the window's pixels to
+// out (its first pixel; rows outBytesPerRow apart). B_BAD_VALUE for an empty or outside
+// region or window, B_NO_MEMORY.
+status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, double srcRight,
+	double srcBottom, int32 dstWidth, int32 dstHeight, const ScaleWindow& window, uint8* out,
+	int32 outBytesPerRow, ScaleAlpha alpha);
+
+// The most threads one scale may use (at least 1; 8 unless set). For measuring.
+void set_scale_threads(unsigned threads);
+unsigned scale_threads();
+
+#endif
