@@ -1,0 +1,335 @@
+#include <VipsPictureReader.h>
+
+#include <Bitmap.h>
+#include <Errors.h>
+#include <ExifOrientation.h>
+#include <MagickFormats.h>
+#include <PixelRows.h>
+#include <VipsRuntime.h>
+
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace BPrivate {
+
+namespace {
+
+struct ImageUnref {
+	void operator()(VipsImage* image) const { g_object_unref(image); }
+};
+using Image = std::unique_ptr<VipsImage, ImageUnref>;
+
+// Loaders that libvips picks by a file's name alone and that read text tables of numbers, not
+// pictures: a notes file called "data.csv" is not a picture.
+constexpr std::string_view kTableLoaders[] = {"csvload", "matrixload"};
+
+// A JPEG spends at least about a bit on every 8 x 8 block of pixels; a file far smaller than
+// the size its header claims (here: more than 4096 pixels a byte, eight times that floor) is a
+// damaged file or a decompression bomb. libjpeg would decode it to the end, filling the missing
+// part with grey, before libvips reports it as truncated.
+constexpr uint64 kMaxJpegPixelsPerByte = 4096;
+
+status_t CheckPath(const char* path, off_t* size)
+{
+	if (path == nullptr || path[0] == '\0')
+		return B_BAD_VALUE;
+	// Room for the option brackets added below.
+	if (std::strlen(path) + 2 >= PATH_MAX)
+		return B_NAME_TOO_LONG;
+	// libvips and the decoders under it take names as UTF-8.
+	if (!g_utf8_validate(path, -1, nullptr))
+		return B_BAD_VALUE;
+	struct stat info;
+	if (stat(path, &info) != 0)
+		return status_for_errno(errno);
+	if (S_ISDIR(info.st_mode))
+		return B_IS_A_DIRECTORY;
+	if (!S_ISREG(info.st_mode))
+		return B_BAD_VALUE;
+	if (info.st_size == 0)
+		return B_NO_TRANSLATOR;
+	*size = info.st_size;
+	return B_OK;
+}
+
+bool IsTableLoader(std::string_view nickname)
+{
+	for (std::string_view table : kTableLoaders) {
+		if (table == nickname)
+			return true;
+	}
+	return false;
+}
+
+// Whether the file may go to ImageMagick (see MagickFormats.h).
+bool MagickMayRead(const char* path)
+{
+	uint8 start[kMagickSignatureLength];
+	const int fd = open(path, O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return false;
+	const ssize_t length = read(fd, start, sizeof(start));
+	close(fd);
+	return length > 0 && IsMagickRaster(start, size_t(length));
+}
+
+bool FitsBitmap(int width, int height)
+{
+	return width > 0 && height > 0 && width <= kMaxBitmapDimension
+		&& height <= kMaxBitmapDimension
+		&& size_t(width) * size_t(height) * 4 <= kMaxBitmapBytes;
+}
+
+// A picture on its way to 8-bit sRGB: the last step so far, and whether there was any step
+// after the decoder.
+struct Pipeline {
+	Image image;
+	bool converted = false;
+
+	// Replaces image by what op made of it; false (and image unchanged) when op failed.
+	template<typename Op>
+	bool Apply(Op op)
+	{
+		VipsImage* out = nullptr;
+		if (op(image.get(), &out) != 0)
+			return false;
+		image.reset(out);
+		converted = true;
+		return true;
+	}
+};
+
+// Turns any decoded picture into 8-bit sRGB with one to four bands: grey, grey and alpha, colour,
+// colour and alpha. These steps only describe the work; the pixels are made while the bitmap is
+// filled.
+status_t ToEightBitSRGB(Pipeline& pipeline)
+{
+	Image& image = pipeline.image;
+	const VipsInterpretation interpretation = vips_image_get_interpretation(image.get());
+	const bool hasProfile = vips_image_get_typeof(image.get(), VIPS_META_ICC_NAME) != 0;
+	if (hasProfile || interpretation == VIPS_INTERPRETATION_CMYK) {
+		const char* fallback =
+			interpretation == VIPS_INTERPRETATION_CMYK ? "cmyk" : "srgb";
+		// A profile that lcms cannot use leaves the pixels as they are, read as sRGB: a
+		// picture with a broken profile is still the picture.
+		if (!pipeline.Apply([&](VipsImage* in, VipsImage** out) {
+				return vips_icc_transform(in, out, "srgb", "embedded", TRUE, "input_profile",
+					fallback, "intent", VIPS_INTENT_RELATIVE, "depth", 8, nullptr);
+			}))
+			VipsRuntime::ClearErrors();
+	}
+
+	if (vips_image_get_interpretation(image.get()) != VIPS_INTERPRETATION_sRGB
+		|| vips_image_get_format(image.get()) != VIPS_FORMAT_UCHAR) {
+		// Pictures whose bands libvips cannot name (plain multi-band data) are taken band by
+		// band below.
+		if (!pipeline.Apply([](VipsImage* in, VipsImage** out) {
+				return vips_colourspace(in, out, VIPS_INTERPRETATION_sRGB, nullptr);
+			}))
+			VipsRuntime::ClearErrors();
+	}
+
+	const VipsBandFormat format = vips_image_get_format(image.get());
+	if (format == VIPS_FORMAT_USHORT) {
+		if (!pipeline.Apply([](VipsImage* in, VipsImage** out) {
+				return vips_rshift_const1(in, out, 8, nullptr);
+			}))
+			return B_ILLEGAL_DATA;
+	}
+	if (format != VIPS_FORMAT_UCHAR) {
+		if (!pipeline.Apply([](VipsImage* in, VipsImage** out) {
+				return vips_cast_uchar(in, out, nullptr);
+			}))
+			return B_ILLEGAL_DATA;
+	}
+
+	const int bands = vips_image_get_bands(image.get());
+	if (bands > 4) {
+		const int keep = vips_image_hasalpha(image.get()) ? 4 : 3;
+		if (!pipeline.Apply([keep](VipsImage* in, VipsImage** out) {
+				return vips_extract_band(in, out, 0, "n", keep, nullptr);
+			}))
+			return B_ILLEGAL_DATA;
+	}
+	return B_OK;
+}
+
+// The bitmap being filled. It is made when the first strip of pixels has been decoded, so that
+// a file whose header claims a large size but whose data is missing or broken fails before the
+// memory is taken.
+struct Filling {
+	int32 orientation;
+	int width;
+	int height;
+	int bands;
+	std::unique_ptr<BBitmap> bitmap;
+	status_t status = B_OK;
+
+	bool MakeBitmap()
+	{
+		const bool swap = SwapsAxes(orientation);
+		try {
+			bitmap = std::make_unique<BBitmap>(
+				BRect(0, 0, (swap ? height : width) - 1, (swap ? width : height) - 1), B_RGB32);
+		} catch (const std::bad_alloc&) {
+			status = B_NO_MEMORY;
+			return false;
+		}
+		status = bitmap->InitCheck();
+		if (status != B_OK)
+			bitmap.reset();
+		return status == B_OK;
+	}
+};
+
+// Writes the decoded rows of area (full rows) into the bitmap; -1 when there is no bitmap.
+int FillStrip(VipsRegion* region, VipsRect* area, void* data)
+{
+	Filling& fill = *static_cast<Filling*>(data);
+	if (!fill.bitmap && !fill.MakeBitmap())
+		return -1;
+	uint32* const pixels = static_cast<uint32*>(fill.bitmap->Bits());
+	const ptrdiff_t rowPixels = fill.bitmap->BytesPerRow() / 4;
+	for (int y = area->top; y < area->top + area->height; y++) {
+		const VipsPel* in = VIPS_REGION_ADDR(region, area->left, y);
+		const RowPlacement place =
+			PlaceStoredRow(fill.orientation, fill.width, fill.height, y, rowPixels);
+		uint32* out = pixels + place.start + area->left * place.step;
+		WriteRGB32Row(in, fill.bands, area->width, out, place.step);
+	}
+	return 0;
+}
+
+struct RegionUnref {
+	void operator()(VipsRegion* region) const { g_object_unref(region); }
+};
+
+// Rows of a picture that needs nothing but decoding: decoders work one row after the other, so
+// they are pulled here, strip by strip, on the calling thread; a thread pool would only add
+// hand-overs (a third of the time of a plain JPEG).
+constexpr int kStripRows = 64;
+
+status_t PullRows(VipsImage* image, Filling& fill)
+{
+	std::unique_ptr<VipsRegion, RegionUnref> region(vips_region_new(image));
+	if (!region)
+		return B_NO_MEMORY;
+	for (int top = 0; top < fill.height; top += kStripRows) {
+		VipsRect strip{0, top, fill.width, std::min(kStripRows, fill.height - top)};
+		if (vips_region_prepare(region.get(), &strip) != 0)
+			return B_ILLEGAL_DATA;
+		if (FillStrip(region.get(), &strip, &fill) != 0)
+			return fill.status;
+	}
+	return B_OK;
+}
+
+int32 StoredOrientation(VipsImage* image)
+{
+	int orientation = 1;
+	if (vips_image_get_typeof(image, VIPS_META_ORIENTATION) != 0
+		&& vips_image_get_int(image, VIPS_META_ORIENTATION, &orientation) != 0) {
+		VipsRuntime::ClearErrors();
+		orientation = 1;
+	}
+	return ValidOrientation(orientation);
+}
+
+status_t ReadPicture(const char* path, BBitmap** bitmap)
+{
+	off_t fileSize = 0;
+	status_t status = CheckPath(path, &fileSize);
+	if (status != B_OK)
+		return status;
+	if (!VipsRuntime::Start())
+		return B_NO_TRANSLATOR;
+
+	// libvips reads a trailing "[...]" of a name as load options; an empty set of its own keeps
+	// a real name that ends in brackets whole while the loader is chosen.
+	const std::string name = std::string(path) + "[]";
+	const char* loaderType = vips_foreign_find_load(name.c_str());
+	if (loaderType == nullptr)
+		return B_NO_TRANSLATOR;
+	const char* loader = vips_nickname_find(g_type_from_name(loaderType));
+	if (loader == nullptr || IsTableLoader(loader))
+		return B_NO_TRANSLATOR;
+	if (std::string_view(loader) == "magickload" && !MagickMayRead(path))
+		return B_NO_TRANSLATOR;
+
+	// The loader is called with the name as it is (no option parsing), and only the header is
+	// read here. Sequential access lets the decoders stream, and failing on errors makes a
+	// truncated or damaged picture a failure instead of a grey remainder.
+	VipsImage* loaded = nullptr;
+	if (vips_call(loader, path, &loaded, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+			VIPS_FAIL_ON_ERROR, nullptr)
+		!= 0)
+		return B_ILLEGAL_DATA;
+	Pipeline pipeline{Image(loaded)};
+	const Image& image = pipeline.image;
+	const int width = vips_image_get_width(image.get());
+	const int height = vips_image_get_height(image.get());
+	if (!FitsBitmap(width, height))
+		return B_BAD_VALUE;
+	if (std::string_view(loader) == "jpegload"
+		&& uint64(width) * uint64(height) > uint64(fileSize) * kMaxJpegPixelsPerByte)
+		return B_ILLEGAL_DATA;
+	const int32 orientation = StoredOrientation(image.get());
+
+	status = ToEightBitSRGB(pipeline);
+	if (status != B_OK)
+		return status;
+	// Conversions keep the size; a picture whose bands cannot be read is refused.
+	const int bands = vips_image_get_bands(image.get());
+	if (vips_image_get_width(image.get()) != width
+		|| vips_image_get_height(image.get()) != height || bands < 1 || bands > 4)
+		return B_ILLEGAL_DATA;
+
+	Filling fill{orientation, width, height, bands, nullptr};
+	if (!pipeline.converted) {
+		status = PullRows(image.get(), fill);
+		if (status != B_OK)
+			return status;
+	} else {
+		// Colour conversion is worth sharing out: libvips computes strips on its worker
+		// threads and hands them, in order, to one writer.
+		if (vips_sink_disc(image.get(), FillStrip, &fill) != 0)
+			return fill.status != B_OK ? fill.status : B_ILLEGAL_DATA;
+	}
+	if (!fill.bitmap)
+		return B_ILLEGAL_DATA;
+	*bitmap = fill.bitmap.release();
+	return B_OK;
+}
+
+}  // namespace
+
+status_t VipsPictureReader::Read(const char* path, BBitmap** bitmap)
+{
+	if (bitmap == nullptr)
+		return B_BAD_VALUE;
+	*bitmap = nullptr;
+	status_t status;
+	try {
+		status = ReadPicture(path, bitmap);
+	} catch (const std::bad_alloc&) {
+		status = B_NO_MEMORY;
+	}
+	// The texts of a failure (and of conversions that fell back) are of no further use, and
+	// libvips would keep collecting them.
+	VipsRuntime::ClearErrors();
+	return status;
+}
+
+}  // namespace BPrivate

@@ -1,0 +1,336 @@
+// Bad input gives NULL, quietly, without a crash or a leak, and without libvips keeping
+// anything of the picture afterwards.
+#include "TestPictures.h"
+
+#include <Bitmap.h>
+#include <TranslationUtils.h>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace test_pictures;
+
+std::string Picture(const TempFolder& folder, const std::string& name,
+	const std::string& options = "")
+{
+	Image image = TwoColours(64, 48, {200, 40, 40}, {40, 80, 200});
+	const std::string path = folder.File(name);
+	Save(image.get(), path + options);
+	return path;
+}
+
+void PutBigEndian32(std::vector<char>& bytes, size_t at, uint32 value)
+{
+	for (int i = 0; i < 4; i++)
+		bytes[at + i] = char(value >> (24 - 8 * i));
+}
+
+// A valid PNG whose header chunk claims width x height (with a correct checksum, so that only
+// the size is wrong).
+std::string PngClaiming(const TempFolder& folder, const std::string& name, uint32 width,
+	uint32 height)
+{
+	std::vector<char> bytes = ReadFile(Picture(folder, name));
+	// Signature (8), chunk length (4), "IHDR" (4), then width and height; the checksum follows
+	// the 13 data bytes and covers type and data.
+	PutBigEndian32(bytes, 16, width);
+	PutBigEndian32(bytes, 20, height);
+	const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(&bytes[12]), 17);
+	PutBigEndian32(bytes, 29, uint32(crc));
+	WriteFile(folder.File(name), bytes);
+	return folder.File(name);
+}
+
+// A valid JPEG whose frame header claims width x height.
+std::string JpegClaiming(const TempFolder& folder, const std::string& name, uint16 width,
+	uint16 height)
+{
+	std::vector<char> bytes = ReadFile(Picture(folder, name));
+	for (size_t i = 2; i + 8 < bytes.size(); i++) {
+		const uint8 marker = uint8(bytes[i + 1]);
+		if (uint8(bytes[i]) == 0xff && (marker == 0xc0 || marker == 0xc2)) {
+			bytes[i + 5] = char(height >> 8);
+			bytes[i + 6] = char(height);
+			bytes[i + 7] = char(width >> 8);
+			bytes[i + 8] = char(width);
+			break;
+		}
+	}
+	WriteFile(folder.File(name), bytes);
+	return folder.File(name);
+}
+
+std::string Truncated(const TempFolder& folder, const std::string& source, double kept)
+{
+	std::vector<char> bytes = ReadFile(source);
+	bytes.resize(size_t(double(bytes.size()) * kept));
+	const std::string path = source + ".cut" + std::to_string(bytes.size());
+	WriteFile(path, bytes);
+	(void) folder;
+	return path;
+}
+
+std::string WithoutLinesStartingWith(const std::string& text, const std::string& prefix)
+{
+	std::string kept;
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t end = text.find('\n', start);
+		end = end == std::string::npos ? text.size() : end + 1;
+		if (text.compare(start, prefix.size(), prefix) != 0)
+			kept += text.substr(start, end - start);
+		start = end;
+	}
+	return kept;
+}
+
+struct BadCase {
+	const char* name;
+	std::function<std::string(const TempFolder&)> make;
+};
+
+const std::vector<BadCase>& BadCases()
+{
+	static const std::vector<BadCase> cases = {
+		{"missing file", [](auto& f) { return f.File("no-such-picture.png"); }},
+		{"missing folder", [](auto& f) { return f.File("no-such-folder/picture.png"); }},
+		{"empty path", [](auto&) { return std::string(); }},
+		{"a directory", [](auto& f) { return f.Path(); }},
+		{"a directory named like a picture",
+			[](auto& f) {
+				mkdir(f.File("folder.jpg").c_str(), 0700);
+				return f.File("folder.jpg");
+			}},
+		{"a named pipe",
+			[](auto& f) {
+				mkfifo(f.File("pipe.png").c_str(), 0600);
+				return f.File("pipe.png");
+			}},
+		{"zero-byte file",
+			[](auto& f) {
+				WriteFile(f.File("empty.jpg"), std::string());
+				return f.File("empty.jpg");
+			}},
+		{"text file",
+			[](auto& f) {
+				WriteFile(f.File("notes.txt"), "These are my holiday pictures.\n");
+				return f.File("notes.txt");
+			}},
+		{"text file named like a picture",
+			[](auto& f) {
+				WriteFile(f.File("notes.jpg"), "not a picture at all\n");
+				return f.File("notes.jpg");
+			}},
+		{"ImageMagick drawing script",
+			[](auto& f) {
+				WriteFile(f.File("drawing.mvg"),
+					"push graphic-context\nviewbox 0 0 64 48\nfill red\n"
+					"rectangle 0,0 63,47\npop graphic-context\n");
+				return f.File("drawing.mvg");
+			}},
+		{"ImageMagick drawing script in a text file",
+			[](auto& f) {
+				WriteFile(f.File("drawing.txt"), "viewbox 0 0 64 48\nfill red\nrectangle 0,0 63,47\n");
+				return f.File("drawing.txt");
+			}},
+		{"ImageMagick pixel listing in a text file",
+			[](auto& f) {
+				WriteFile(f.File("pixels.txt"),
+					"# ImageMagick pixel enumeration: 2,2,255,srgb\n0,0: (255,0,0)\n"
+					"1,0: (0,255,0)\n0,1: (0,0,255)\n1,1: (255,255,255)\n");
+				return f.File("pixels.txt");
+			}},
+		{"table of numbers",
+			[](auto& f) {
+				WriteFile(f.File("numbers.csv"), "1,2,3\n4,5,6\n");
+				return f.File("numbers.csv");
+			}},
+		{"truncated JPEG", [](auto& f) { return Truncated(f, Picture(f, "cut.jpg"), 0.6); }},
+		{"truncated PNG", [](auto& f) { return Truncated(f, Picture(f, "cut.png"), 0.6); }},
+		{"JPEG header only", [](auto& f) { return Truncated(f, Picture(f, "head.jpg"), 0.25); }},
+		{"PNG with a damaged checksum",
+			[](auto& f) {
+				std::vector<char> bytes = ReadFile(Picture(f, "crc.png"));
+				bytes[30] ^= 0x55;
+				WriteFile(f.File("crc.png"), bytes);
+				return f.File("crc.png");
+			}},
+		{"PNG claiming 100000 x 100000",
+			[](auto& f) { return PngClaiming(f, "bomb.png", 100000, 100000); }},
+		{"PNG claiming 30000 x 30000 (3.6 GB of pixels)",
+			[](auto& f) { return PngClaiming(f, "bomb2.png", 30000, 30000); }},
+		{"JPEG claiming 65000 x 65000",
+			[](auto& f) { return JpegClaiming(f, "bomb.jpg", 65000, 65000); }},
+		{"SVG claiming 100000 x 100000",
+			[](auto& f) {
+				WriteFile(f.File("bomb.svg"),
+					"<svg xmlns='http://www.w3.org/2000/svg' width='100000' height='100000'>"
+					"<rect width='100000' height='100000' fill='red'/></svg>\n");
+				return f.File("bomb.svg");
+			}},
+		{"path that is not UTF-8",
+			[](auto& f) {
+				const std::string path = f.File("caf\xe9-\xff.png");
+				Image image = TwoColours(8, 8, {1, 2, 3}, {4, 5, 6});
+				std::vector<char> bytes = ReadFile(Picture(f, "plain.png"));
+				WriteFile(path, bytes);
+				return path;
+			}},
+	};
+	return cases;
+}
+
+TEST(GetBitmapBadInput, EveryBadInputGivesNullQuietly)
+{
+	StartVips();
+	TempFolder folder;
+	StderrCapture capture;
+	for (const BadCase& c : BadCases()) {
+		const std::string path = c.make(folder);
+		std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
+		EXPECT_EQ(bitmap, nullptr) << c.name;
+	}
+	std::unique_ptr<BBitmap> none(BTranslationUtils::GetBitmap(static_cast<const char*>(nullptr)));
+	EXPECT_EQ(none, nullptr);
+	EXPECT_EQ(capture.Finish(), "");
+	EXPECT_STREQ(vips_error_buffer(), "");
+}
+
+// A header that claims a size a bitmap may have (20000 x 20000, 1.6 GB) over a few bytes of
+// data: the picture fails on its first rows, before its bitmap is made. CTest runs each case in
+// a process of its own, so the peak memory of the process is this case's.
+TEST(GetBitmapBadInput, AClaimedSizeWithoutDataTakesNoMemory)
+{
+	StartVips();
+	TempFolder folder;
+	for (const std::string& path : {PngClaiming(folder, "claim.png", 20000, 20000),
+			 JpegClaiming(folder, "claim.jpg", 20000, 20000)}) {
+		struct rusage before, after;
+		getrusage(RUSAGE_SELF, &before);
+		std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
+		getrusage(RUSAGE_SELF, &after);
+		EXPECT_EQ(bitmap, nullptr) << path;
+		EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << path << ": kilobytes";
+	}
+}
+
+TEST(GetBitmapBadInput, GoodNeighboursOfTheBadCasesLoad)
+{
+	// The bad cases fail for their fault, not for their format or their name.
+	StartVips();
+	TempFolder folder;
+	for (const std::string& path : {Picture(folder, "plain.png"), Picture(folder, "plain.jpg"),
+			 PngClaiming(folder, "same-size.png", 64, 48), Picture(folder, "caf\xc3\xa9.png")}) {
+		std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
+		EXPECT_NE(bitmap, nullptr) << path;
+	}
+}
+
+// A few hundred damaged variants of valid pictures: cut short at many lengths, and with bits
+// flipped at random places. Each must give NULL or a valid bitmap, never a crash, a sanitizer
+// report or a line on standard error.
+TEST(GetBitmapBadInput, DamagedPicturesFailCleanly)
+{
+	StartVips();
+	TempFolder folder;
+	const std::vector<std::string> sources = {
+		Picture(folder, "s.jpg", "[Q=90]"),
+		Picture(folder, "s-progressive.jpg", "[Q=90,interlace]"),
+		Picture(folder, "s.png"),
+		Picture(folder, "s.gif"),
+		Picture(folder, "s.webp"),
+		Picture(folder, "s.tif"),
+		Picture(folder, "s.heic", "[compression=hevc]"),
+		Picture(folder, "s.jxl"),
+		Picture(folder, "s.bmp"),
+		Picture(folder, "s.avif"),
+		Picture(folder, "s.jp2"),
+		[&] {
+			WritePdf(folder.File("s.pdf"), 64, 48, {200, 40, 40}, {40, 80, 200});
+			return folder.File("s.pdf");
+		}(),
+		[&] {
+			WriteFile(folder.File("s.svg"),
+				"<svg xmlns='http://www.w3.org/2000/svg' width='64' height='48'>"
+				"<rect width='32' height='48' fill='red'/><circle cx='48' cy='24' r='10'/></svg>\n");
+			return folder.File("s.svg");
+		}(),
+	};
+	std::mt19937 random(20261222);
+	int variants = 0, loaded = 0;
+	for (const std::string& source : sources) {
+		SCOPED_TRACE(source);
+		const std::vector<char> original = ReadFile(source);
+		ASSERT_FALSE(original.empty());
+		const std::string extension = source.substr(source.rfind('.'));
+		StderrCapture capture;
+		for (int i = 0; i < 36; i++) {
+			std::vector<char> bytes = original;
+			if (i < 16) {
+				bytes.resize(original.size() * size_t(i + 1) / 17);
+			} else {
+				std::uniform_int_distribution<size_t> where(0, bytes.size() - 1);
+				const int flips = 1 + i % 4;
+				for (int k = 0; k < flips; k++)
+					bytes[where(random)] ^= char(1 << (random() % 8));
+			}
+			const std::string path = folder.File("v" + std::to_string(variants) + extension);
+			WriteFile(path, bytes);
+			std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
+			if (bitmap != nullptr) {
+				loaded++;
+				EXPECT_TRUE(bitmap->IsValid());
+				EXPECT_EQ(bitmap->ColorSpace(), B_RGB32);
+				EXPECT_GT(bitmap->PixelWidth(), 0);
+			}
+			variants++;
+			unlink(path.c_str());
+		}
+		std::string printed = capture.Finish();
+		if (extension == ".jxl") {
+			// Debian's libjxl 0.7 is built to print a trace of every decoding failure on
+			// standard error itself, past libvips; nothing else may print.
+			printed = WithoutLinesStartingWith(printed, "./lib/jxl/");
+		}
+		EXPECT_EQ(printed, "");
+	}
+	EXPECT_STREQ(vips_error_buffer(), "");
+	RecordProperty("variants", variants);
+	RecordProperty("loaded", loaded);
+	EXPECT_GE(variants, 300);
+}
+
+TEST(GetBitmapBadInput, NothingOfAPictureStaysInLibvipsOnceReturned)
+{
+	StartVips();
+	TempFolder folder;
+	std::vector<std::string> paths;
+	for (int i = 0; i < 6; i++) {
+		Image image = TwoColours(1200 + i, 800, {200, 40, 40}, {40, 80, uint8(i * 30)});
+		paths.push_back(folder.File("big" + std::to_string(i) + ".jpg"));
+		Save(image.get(), paths.back());
+	}
+	for (const std::string& path : paths) {
+		std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
+		ASSERT_NE(bitmap, nullptr);
+		// Only the bitmap holds the pixels: no cached operation, no tracked pixel buffer, no
+		// open file.
+		EXPECT_EQ(vips_cache_get_size(), 0);
+		EXPECT_EQ(vips_tracked_get_mem(), 0u);
+		EXPECT_EQ(vips_tracked_get_files(), 0);
+	}
+}
+
+}  // namespace
