@@ -65,8 +65,9 @@ status_t ResolveAbsolute(std::string path, ResolvedEntry* entry)
 		if (status_t status = Canonical(path.empty() ? "/" : path, &canonical); status != B_OK)
 			return status;
 		if (canonical == "/") {
-			dir = "/";
-			leaf = ".";
+			// assign(count, char): GCC 12 at -O3 warns falsely (-Wrestrict) on assigning literals.
+			dir.assign(1, '/');
+			leaf.assign(1, '.');
 		} else {
 			Split(canonical, &dir, &leaf);
 		}
