@@ -1,0 +1,414 @@
+#include "FFmpegTrackWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace BPrivate::media {
+
+namespace {
+
+constexpr uint32 kMaximumSide = 8192;
+constexpr float kMaximumRate = 1000.0f;
+// The quality an encoder opens with when none was set.
+constexpr float kDefaultQuality = 0.8f;
+
+// NTSC-style rates (29.97 = 30000/1001) exactly, others as a close fraction.
+AVRational RateFor(float fieldRate)
+{
+	double rate = fieldRate;
+	double ntsc = std::round(rate * 1.001);
+	if (std::fabs(rate - std::round(rate)) > 0.001 && std::fabs(rate - ntsc / 1.001) < 0.0005)
+		return AVRational{int(ntsc) * 1000, 1001};
+	return av_d2q(rate, 100000);
+}
+
+bool IsYuv(AVPixelFormat format)
+{
+	const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+	return descriptor != nullptr && (descriptor->flags & (AV_PIX_FMT_FLAG_RGB
+		| AV_PIX_FMT_FLAG_PAL)) == 0 && descriptor->nb_components >= 3;
+}
+
+bool IsFullRange(AVPixelFormat format)
+{
+	return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P
+		|| format == AV_PIX_FMT_YUVJ444P;
+}
+
+// BT.709 above standard definition, BT.601 up to it.
+bool IsHighDefinition(int32 width, int32 height)
+{
+	return width > 1024 || height > 576;
+}
+
+AVPixelFormat PixelFormatFor(const EncoderEntry& encoder, int32 width, int32 height)
+{
+	switch (encoder.pixelRule) {
+		case PixelRule::kFixed:
+			break;
+		case PixelRule::kEvenOr444:
+			if (width % 2 != 0 || height % 2 != 0)
+				return AV_PIX_FMT_YUV444P;
+			break;
+		case PixelRule::kDv:
+			if (height == 480)
+				return AV_PIX_FMT_YUV411P;
+			break;
+	}
+	return encoder.pixelFormat;
+}
+
+bool CodecTakes(const AVCodec* codec, AVPixelFormat format)
+{
+	if (codec->pix_fmts == nullptr)
+		return true;
+	for (const AVPixelFormat* f = codec->pix_fmts; *f != AV_PIX_FMT_NONE; f++) {
+		if (*f == format)
+			return true;
+	}
+	return false;
+}
+
+// 2 (finest) to 31 (coarsest) for quality 1 to 0, as a lambda.
+int QscaleLambda(float quality)
+{
+	float q = 2.0f + 29.0f * (1.0f - quality) * (1.0f - quality);
+	return int(std::lround(q * FF_QP2LAMBDA));
+}
+
+void SetNumber(AVDictionary** options, const char* key, float value)
+{
+	av_dict_set_int(options, key, std::lround(value), 0);
+}
+
+}  // namespace
+
+std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* muxer,
+	const FormatEntry& fileFormat, media_format* format, const media_codec_info* codec,
+	const status_t* ioStatus, status_t* why)
+{
+	*why = B_MEDIA_BAD_FORMAT;
+	if (format->type != B_MEDIA_RAW_VIDEO)
+		return nullptr;
+	media_raw_video_format& raw = format->u.raw_video;
+	if (raw.display.format != B_RGB32 || raw.display.line_width < 1
+		|| raw.display.line_count < 1 || raw.display.line_width > kMaximumSide
+		|| raw.display.line_count > kMaximumSide || !std::isfinite(raw.field_rate)
+		|| raw.field_rate <= 0.0f || raw.field_rate > kMaximumRate) {
+		*why = B_BAD_VALUE;
+		return nullptr;
+	}
+	uint32 rowBytes = raw.display.line_width * 4;
+	if (raw.display.bytes_per_row != 0 && raw.display.bytes_per_row < rowBytes) {
+		*why = B_BAD_VALUE;
+		return nullptr;
+	}
+
+	const EncoderEntry* encoder = nullptr;
+	for (const EncoderEntry* offered : available_encoders(fileFormat)) {
+		if (offered->id == codec->id)
+			encoder = offered;
+	}
+	if (encoder == nullptr) {
+		*why = B_MEDIA_BAD_FORMAT;
+		return nullptr;
+	}
+	int32 width = int32(raw.display.line_width);
+	int32 height = int32(raw.display.line_count);
+	if (width < encoder->minimumSide || height < encoder->minimumSide) {
+		*why = B_BAD_VALUE;
+		return nullptr;
+	}
+	const AVCodec* avCodec = avcodec_find_encoder_by_name(encoder->name);
+	AVPixelFormat pixelFormat = PixelFormatFor(*encoder, width, height);
+	if (avCodec == nullptr || !CodecTakes(avCodec, pixelFormat)) {
+		*why = B_UNSUPPORTED;
+		return nullptr;
+	}
+
+	if (raw.display.bytes_per_row == 0)
+		raw.display.bytes_per_row = rowBytes;
+	std::unique_ptr<FFmpegTrackWriter> track(new(std::nothrow) FFmpegTrackWriter(muxer,
+		*encoder, avCodec, *format, pixelFormat, ioStatus));
+	if (!track) {
+		*why = B_NO_MEMORY;
+		return nullptr;
+	}
+
+	// The encoder is opened once now to learn whether it takes this size and rate; the real one
+	// opens at CommitHeader(), after the quality is known.
+	CodecContextPtr trial(avcodec_alloc_context3(avCodec));
+	AVDictionary* options = nullptr;
+	status_t status = trial ? track->Configure(trial.get(), &options, kDefaultQuality)
+		: B_NO_MEMORY;
+	if (status == B_OK)
+		status = status_for_av_error(avcodec_open2(trial.get(), avCodec, &options));
+	av_dict_free(&options);
+	if (status != B_OK) {
+		*why = status == B_BAD_VALUE ? B_MEDIA_BAD_FORMAT : status;
+		return nullptr;
+	}
+
+	track->fScaler.reset(sws_getContext(width, height, AV_PIX_FMT_BGR0, width, height,
+		pixelFormat, SWS_BICUBIC, nullptr, nullptr, nullptr));
+	track->fFrame.reset(av_frame_alloc());
+	track->fPacket.reset(av_packet_alloc());
+	if (!track->fScaler || !track->fFrame || !track->fPacket) {
+		*why = B_NO_MEMORY;
+		return nullptr;
+	}
+	if (IsYuv(pixelFormat)) {
+		const int* matrix = sws_getCoefficients(IsHighDefinition(width, height)
+			? SWS_CS_ITU709 : SWS_CS_ITU601);
+		sws_setColorspaceDetails(track->fScaler.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
+			matrix, IsFullRange(pixelFormat) ? 1 : 0, 0, 1 << 16, 1 << 16);
+	}
+	AVFrame* frame = track->fFrame.get();
+	frame->format = pixelFormat;
+	frame->width = width;
+	frame->height = height;
+	if (av_frame_get_buffer(frame, 0) < 0) {
+		*why = B_NO_MEMORY;
+		return nullptr;
+	}
+
+	track->fStream = avformat_new_stream(muxer, nullptr);
+	if (track->fStream == nullptr) {
+		*why = B_NO_MEMORY;
+		return nullptr;
+	}
+	*why = B_OK;
+	return track;
+}
+
+FFmpegTrackWriter::FFmpegTrackWriter(AVFormatContext* muxer, const EncoderEntry& encoder,
+	const AVCodec* codec, const media_format& format, AVPixelFormat pixelFormat,
+	const status_t* ioStatus)
+	:
+	fMuxer(muxer),
+	fEncoder(encoder),
+	fCodec(codec),
+	fFormat(format),
+	fPixelFormat(pixelFormat),
+	fRate(RateFor(format.u.raw_video.field_rate)),
+	fWidth(int32(format.u.raw_video.display.line_width)),
+	fHeight(int32(format.u.raw_video.display.line_count)),
+	fIoStatus(ioStatus),
+	fQuality(-1.0f)
+{
+}
+
+status_t FFmpegTrackWriter::Configure(AVCodecContext* context, AVDictionary** options,
+	float quality) const
+{
+	context->width = fWidth;
+	context->height = fHeight;
+	context->pix_fmt = fPixelFormat;
+	context->time_base = av_inv_q(fRate);
+	context->framerate = fRate;
+	const media_raw_video_format& raw = fFormat.u.raw_video;
+	if (raw.pixel_width_aspect != 0 && raw.pixel_height_aspect != 0)
+		context->sample_aspect_ratio = AVRational{raw.pixel_width_aspect,
+			raw.pixel_height_aspect};
+	else
+		context->sample_aspect_ratio = AVRational{1, 1};
+	context->thread_count = 0;
+	if (fEncoder.gopSize >= 0)
+		context->gop_size = fEncoder.gopSize;
+	if (fMuxer->oformat->flags & AVFMT_GLOBALHEADER)
+		context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+
+	if (IsYuv(fPixelFormat)) {
+		// The pictures are sRGB: their primaries are BT.709's whatever the matrix.
+		context->colorspace = IsHighDefinition(fWidth, fHeight) ? AVCOL_SPC_BT709
+			: AVCOL_SPC_BT470BG;
+		context->color_primaries = AVCOL_PRI_BT709;
+		context->color_trc = AVCOL_TRC_IEC61966_2_1;
+		context->color_range = IsFullRange(fPixelFormat) ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+	} else if (fPixelFormat == AV_PIX_FMT_BGR0 || fPixelFormat == AV_PIX_FMT_RGB24) {
+		context->colorspace = AVCOL_SPC_RGB;
+		context->color_range = AVCOL_RANGE_JPEG;
+	}
+
+	if (fEncoder.options[0] != '\0'
+		&& av_dict_parse_string(options, fEncoder.options, "=", ":", 0) < 0)
+		return B_NO_MEMORY;
+
+	float value = fEncoder.qualityBase + fEncoder.qualitySlope * quality;
+	switch (fEncoder.quality) {
+		case QualityControl::kNone:
+			break;
+		case QualityControl::kCrf:
+			// Without a bit rate libvpx and libaom hold the quality constant.
+			SetNumber(options, "crf", value);
+			context->bit_rate = 0;
+			break;
+		case QualityControl::kQminQmax:
+			// libvpx wants its constant-quality level between the two.
+			context->qmin = context->qmax = int(std::lround(value));
+			SetNumber(options, "crf", value);
+			context->bit_rate = 0;
+			break;
+		case QualityControl::kQscale:
+			context->flags |= AV_CODEC_FLAG_QSCALE;
+			context->global_quality = QscaleLambda(quality);
+			break;
+		case QualityControl::kTheoraQuality:
+			context->flags |= AV_CODEC_FLAG_QSCALE;
+			context->global_quality = int(std::lround(value * FF_QP2LAMBDA));
+			break;
+		case QualityControl::kProresProfile:
+			av_dict_set(options, "profile", quality < 0.25f ? "proxy" : quality < 0.5f ? "lt"
+				: quality < 0.8f ? "standard" : "hq", 0);
+			break;
+	}
+	return B_OK;
+}
+
+status_t FFmpegTrackWriter::SetQuality(float quality)
+{
+	if (!(quality >= 0.0f && quality <= 1.0f))
+		return B_BAD_VALUE;
+	if (fContext) {
+		// After the encoder opened, only a quantiser set per frame can still change; x264
+		// reconfigures itself when its crf changes.
+		if (fEncoder.quality == QualityControl::kQscale) {
+			fQuality = quality;
+			return B_OK;
+		}
+		if (fEncoder.quality == QualityControl::kCrf && strncmp(fEncoder.name, "libx264", 7) == 0) {
+			double crf = fEncoder.qualityBase + fEncoder.qualitySlope * quality;
+			if (av_opt_set_double(fContext->priv_data, "crf", crf, 0) < 0)
+				return B_NOT_ALLOWED;
+			fQuality = quality;
+			return B_OK;
+		}
+		return B_NOT_ALLOWED;
+	}
+	fQuality = quality;
+	return B_OK;
+}
+
+status_t FFmpegTrackWriter::GetQuality(float* quality) const
+{
+	*quality = fQuality < 0.0f ? kDefaultQuality : fQuality;
+	return B_OK;
+}
+
+status_t FFmpegTrackWriter::EncodedFormat(media_format* format) const
+{
+	*format = media_format{};
+	format->type = B_MEDIA_ENCODED_VIDEO;
+	format->u.encoded_video.output = fFormat.u.raw_video;
+	format->u.encoded_video.encoding = uint32(fCodec->id);
+	format->u.encoded_video.frame_size = uint32(fWidth * fHeight);
+	return B_OK;
+}
+
+status_t FFmpegTrackWriter::Open()
+{
+	if (fContext)
+		return B_NOT_ALLOWED;
+	CodecContextPtr context(avcodec_alloc_context3(fCodec));
+	if (!context)
+		return Fail(B_NO_MEMORY);
+	AVDictionary* options = nullptr;
+	status_t status = Configure(context.get(), &options,
+		fQuality < 0.0f ? kDefaultQuality : fQuality);
+	if (status == B_OK)
+		status = status_for_av_error(avcodec_open2(context.get(), fCodec, &options));
+	av_dict_free(&options);
+	if (status == B_OK)
+		status = status_for_av_error(avcodec_parameters_from_context(fStream->codecpar,
+			context.get()));
+	if (status != B_OK)
+		return Fail(status);
+	fStream->time_base = context->time_base;
+	fStream->avg_frame_rate = fRate;
+	fStream->r_frame_rate = fRate;
+	fContext = std::move(context);
+	return B_OK;
+}
+
+status_t FFmpegTrackWriter::WriteFrames(const void* data, int32 count, int32 flags)
+{
+	if (fError != B_OK)
+		return fError;
+	if (!fContext)
+		return B_NO_INIT;
+	const uint32 bytesPerRow = fFormat.u.raw_video.display.bytes_per_row;
+	const uint8* source = static_cast<const uint8*>(data);
+	for (int32 i = 0; i < count; i++) {
+		AVFrame* frame = fFrame.get();
+		if (av_frame_make_writable(frame) < 0)
+			return Fail(B_NO_MEMORY);
+		const uint8* planes[4] = {source, nullptr, nullptr, nullptr};
+		const int strides[4] = {int(bytesPerRow), 0, 0, 0};
+		sws_scale(fScaler.get(), planes, strides, 0, fHeight, frame->data, frame->linesize);
+		frame->pts = fNextPts++;
+		bool key = (flags & B_MEDIA_KEY_FRAME) != 0;
+		frame->pict_type = key && fEncoder.keyFrames == KeyFrameControl::kPictureType
+			? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+		frame->key_frame = key ? 1 : 0;
+		if (fEncoder.quality == QualityControl::kQscale)
+			frame->quality = QscaleLambda(fQuality < 0.0f ? kDefaultQuality : fQuality);
+		status_t status = Encode(frame);
+		if (status != B_OK)
+			return status;
+		source += size_t(bytesPerRow) * size_t(fHeight);
+	}
+	return B_OK;
+}
+
+status_t FFmpegTrackWriter::Finish()
+{
+	if (fError != B_OK)
+		return fError;
+	if (!fContext)
+		return B_NO_INIT;
+	return Encode(nullptr);
+}
+
+// Sends one frame (NULL: the end) and stores every packet the encoder has ready.
+status_t FFmpegTrackWriter::Encode(const AVFrame* frame)
+{
+	int result = avcodec_send_frame(fContext.get(), frame);
+	if (result < 0)
+		return Fail(StatusFor(result));
+	for (;;) {
+		result = avcodec_receive_packet(fContext.get(), fPacket.get());
+		if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+			return B_OK;
+		if (result < 0)
+			return Fail(StatusFor(result));
+		AVPacket* packet = fPacket.get();
+		av_packet_rescale_ts(packet, fContext->time_base, fStream->time_base);
+		packet->stream_index = fStream->index;
+		result = av_interleaved_write_frame(fMuxer, packet);
+		if (result < 0)
+			return Fail(StatusFor(result));
+	}
+}
+
+status_t FFmpegTrackWriter::Fail(status_t status)
+{
+	if (fError == B_OK)
+		fError = status;
+	return fError;
+}
+
+status_t FFmpegTrackWriter::StatusFor(int error) const
+{
+	if (*fIoStatus != B_OK)
+		return *fIoStatus;
+	return status_for_av_error(error);
+}
+
+}  // namespace BPrivate::media
