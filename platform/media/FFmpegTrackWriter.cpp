@@ -126,6 +126,17 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 		*why = B_BAD_VALUE;
 		return nullptr;
 	}
+	// FFmpeg's DV encoder would take any rate for a DV size.
+	if (encoder->pixelRule == PixelRule::kDv) {
+		AVRational rate = RateFor(raw.field_rate);
+		bool pal = width == 720 && height == 576 && av_cmp_q(rate, AVRational{25, 1}) == 0;
+		bool ntsc = width == 720 && height == 480
+			&& av_cmp_q(rate, AVRational{30000, 1001}) == 0;
+		if (!pal && !ntsc) {
+			*why = B_BAD_VALUE;
+			return nullptr;
+		}
+	}
 	const AVCodec* avCodec = avcodec_find_encoder_by_name(encoder->name);
 	AVPixelFormat pixelFormat = PixelFormatFor(*encoder, width, height);
 	if (avCodec == nullptr || !CodecTakes(avCodec, pixelFormat)) {
