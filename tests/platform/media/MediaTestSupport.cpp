@@ -105,9 +105,11 @@ std::vector<uint8_t> detailed_frame(int width, int height)
 			int noise = int((seed >> 16) & 31) - 16;
 			double fx = double(x) / width;
 			double fy = double(y) / height;
-			int red = int(255 * fx) + noise;
-			int green = int(127 + 120 * std::sin(fx * 25 + fy * 9)) + noise / 2;
-			int blue = ((x / 16 + y / 16) % 2 != 0 ? 200 : 40) + int(40 * fy);
+			// Fine texture in brightness, as photos have it; colour changes more slowly.
+			int shade = int(100 + 60 * std::sin(fx * 25 + fy * 9)) + noise;
+			int red = shade + int(80 * fx);
+			int green = shade;
+			int blue = shade + ((x / 16 + y / 16) % 2 != 0 ? 60 : 0) + int(30 * fy);
 			uint8_t* pixel = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
 			pixel[0] = uint8_t(std::clamp(blue, 0, 255));
 			pixel[1] = uint8_t(std::clamp(green, 0, 255));
