@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -18,6 +19,14 @@ constexpr uint32 kMaximumSide = 8192;
 constexpr float kMaximumRate = 1000.0f;
 // The quality an encoder opens with when none was set.
 constexpr float kDefaultQuality = 0.8f;
+// Converted frames waiting for the encoder: enough to keep it busy, few enough to keep memory
+// small (a 1280 x 1024 frame in 4:2:0 is 2 MB).
+constexpr int32 kFramesInFlight = 3;
+
+bool IsX264(const EncoderEntry& encoder)
+{
+	return strncmp(encoder.name, "libx264", 7) == 0;
+}
 
 // NTSC-style rates (29.97 = 30000/1001) exactly, others as a close fraction.
 AVRational RateFor(float fieldRate)
@@ -169,9 +178,8 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 
 	track->fScaler.reset(sws_getContext(width, height, AV_PIX_FMT_BGR0, width, height,
 		pixelFormat, SWS_BICUBIC, nullptr, nullptr, nullptr));
-	track->fFrame.reset(av_frame_alloc());
 	track->fPacket.reset(av_packet_alloc());
-	if (!track->fScaler || !track->fFrame || !track->fPacket) {
+	if (!track->fScaler || !track->fPacket) {
 		*why = B_NO_MEMORY;
 		return nullptr;
 	}
@@ -181,15 +189,6 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 		sws_setColorspaceDetails(track->fScaler.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
 			matrix, IsFullRange(pixelFormat) ? 1 : 0, 0, 1 << 16, 1 << 16);
 	}
-	AVFrame* frame = track->fFrame.get();
-	frame->format = pixelFormat;
-	frame->width = width;
-	frame->height = height;
-	if (av_frame_get_buffer(frame, 0) < 0) {
-		*why = B_NO_MEMORY;
-		return nullptr;
-	}
-
 	track->fStream = avformat_new_stream(muxer, nullptr);
 	if (track->fStream == nullptr) {
 		*why = B_NO_MEMORY;
@@ -287,22 +286,10 @@ status_t FFmpegTrackWriter::SetQuality(float quality)
 {
 	if (!(quality >= 0.0f && quality <= 1.0f))
 		return B_BAD_VALUE;
-	if (fContext) {
-		// After the encoder opened, only a quantiser set per frame can still change; x264
-		// reconfigures itself when its crf changes.
-		if (fEncoder.quality == QualityControl::kQscale) {
-			fQuality = quality;
-			return B_OK;
-		}
-		if (fEncoder.quality == QualityControl::kCrf && strncmp(fEncoder.name, "libx264", 7) == 0) {
-			double crf = fEncoder.qualityBase + fEncoder.qualitySlope * quality;
-			if (av_opt_set_double(fContext->priv_data, "crf", crf, 0) < 0)
-				return B_NOT_ALLOWED;
-			fQuality = quality;
-			return B_OK;
-		}
+	// After the encoder opened, only a quantiser set per frame can still change, and x264,
+	// which reconfigures itself when its crf changes. Either goes with the next frame.
+	if (fContext && fEncoder.quality != QualityControl::kQscale && !IsX264(fEncoder))
 		return B_NOT_ALLOWED;
-	}
 	fQuality = quality;
 	return B_OK;
 }
@@ -345,21 +332,55 @@ status_t FFmpegTrackWriter::Open()
 	fStream->avg_frame_rate = fRate;
 	fStream->r_frame_rate = fRate;
 	fContext = std::move(context);
+	fAppliedQuality = fQuality < 0.0f ? kDefaultQuality : fQuality;
+	try {
+		fWorker = std::thread(&FFmpegTrackWriter::RunWorker, this);
+	} catch (const std::system_error&) {
+		// Without a thread the frames are encoded on the caller's.
+	}
 	return B_OK;
+}
+
+FFmpegTrackWriter::~FFmpegTrackWriter()
+{
+	StopWorker();
 }
 
 status_t FFmpegTrackWriter::WriteFrames(const void* data, int32 count, int32 flags)
 {
-	if (fError != B_OK)
-		return fError;
 	if (!fContext)
 		return B_NO_INIT;
 	const uint32 bytesPerRow = fFormat.u.raw_video.display.bytes_per_row;
 	const uint8* source = static_cast<const uint8*>(data);
+	const float quality = fQuality < 0.0f ? kDefaultQuality : fQuality;
 	for (int32 i = 0; i < count; i++) {
-		AVFrame* frame = fFrame.get();
-		if (av_frame_make_writable(frame) < 0)
+		FramePtr frame;
+		{
+			std::unique_lock<std::mutex> lock(fLock);
+			fChanged.wait(lock, [this] {
+				return fFramesInFlight < kFramesInFlight || fError != B_OK;
+			});
+			if (fError != B_OK)
+				return fError;
+			if (!fFreeFrames.empty()) {
+				frame = std::move(fFreeFrames.back());
+				fFreeFrames.pop_back();
+			}
+		}
+		if (!frame) {
+			frame.reset(av_frame_alloc());
+			if (!frame)
+				return Fail(B_NO_MEMORY);
+			frame->format = fPixelFormat;
+			frame->width = fWidth;
+			frame->height = fHeight;
+			if (av_frame_get_buffer(frame.get(), 0) < 0)
+				return Fail(B_NO_MEMORY);
+		} else if (av_frame_make_writable(frame.get()) < 0) {
+			// The encoder still holds the memory: the frame got new memory, or none.
 			return Fail(B_NO_MEMORY);
+		}
+
 		const uint8* planes[4] = {source, nullptr, nullptr, nullptr};
 		const int strides[4] = {int(bytesPerRow), 0, 0, 0};
 		sws_scale(fScaler.get(), planes, strides, 0, fHeight, frame->data, frame->linesize);
@@ -369,22 +390,90 @@ status_t FFmpegTrackWriter::WriteFrames(const void* data, int32 count, int32 fla
 			? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
 		frame->key_frame = key ? 1 : 0;
 		if (fEncoder.quality == QualityControl::kQscale)
-			frame->quality = QscaleLambda(fQuality < 0.0f ? kDefaultQuality : fQuality);
-		status_t status = Encode(frame);
-		if (status != B_OK)
-			return status;
+			frame->quality = QscaleLambda(quality);
 		source += size_t(bytesPerRow) * size_t(fHeight);
+
+		if (!fWorker.joinable()) {
+			ApplyQuality(quality);
+			status_t status = Encode(frame.get());
+			if (status != B_OK)
+				return status;
+			continue;
+		}
+		std::lock_guard<std::mutex> lock(fLock);
+		try {
+			fJobs.push_back(Job{std::move(frame), quality});
+		} catch (const std::bad_alloc&) {
+			if (fError == B_OK)
+				fError = B_NO_MEMORY;
+			return fError;
+		}
+		fFramesInFlight++;
+		fChanged.notify_all();
 	}
-	return B_OK;
+	return Error();
 }
 
 status_t FFmpegTrackWriter::Finish()
 {
-	if (fError != B_OK)
-		return fError;
 	if (!fContext)
 		return B_NO_INIT;
+	StopWorker();
+	status_t status = Error();
+	if (status != B_OK)
+		return status;
 	return Encode(nullptr);
+}
+
+// Encodes the frames handed over until it is stopped and none is left; after a failure it only
+// gives the frames back, so that the caller never waits for it.
+void FFmpegTrackWriter::RunWorker()
+{
+	for (;;) {
+		Job job;
+		{
+			std::unique_lock<std::mutex> lock(fLock);
+			fChanged.wait(lock, [this] { return !fJobs.empty() || fStopping; });
+			if (fJobs.empty())
+				return;
+			job = std::move(fJobs.front());
+			fJobs.pop_front();
+			if (fError != B_OK) {
+				fFreeFrames.push_back(std::move(job.frame));
+				fFramesInFlight--;
+				fChanged.notify_all();
+				continue;
+			}
+		}
+		ApplyQuality(job.quality);
+		Encode(job.frame.get());
+		std::lock_guard<std::mutex> lock(fLock);
+		fFreeFrames.push_back(std::move(job.frame));
+		fFramesInFlight--;
+		fChanged.notify_all();
+	}
+}
+
+void FFmpegTrackWriter::StopWorker()
+{
+	if (!fWorker.joinable())
+		return;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fStopping = true;
+		fChanged.notify_all();
+	}
+	fWorker.join();
+}
+
+// x264 takes a new crf between frames; the quantiser codecs take theirs with each frame.
+void FFmpegTrackWriter::ApplyQuality(float quality)
+{
+	if (quality == fAppliedQuality || !IsX264(fEncoder))
+		return;
+	double crf = fEncoder.qualityBase + fEncoder.qualitySlope * quality;
+	av_opt_set_double(fContext->priv_data, "crf", crf, 0);
+	fAppliedQuality = quality;
 }
 
 // Sends one frame (NULL: the end) and stores every packet the encoder has ready.
@@ -410,8 +499,16 @@ status_t FFmpegTrackWriter::Encode(const AVFrame* frame)
 
 status_t FFmpegTrackWriter::Fail(status_t status)
 {
+	std::lock_guard<std::mutex> lock(fLock);
 	if (fError == B_OK)
 		fError = status;
+	fChanged.notify_all();
+	return fError;
+}
+
+status_t FFmpegTrackWriter::Error()
+{
+	std::lock_guard<std::mutex> lock(fLock);
 	return fError;
 }
 
