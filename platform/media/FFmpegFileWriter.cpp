@@ -155,12 +155,15 @@ void FFmpegFileWriter::Discard()
 	}
 }
 
-TrackWriter* FFmpegFileWriter::CreateTrack(media_format* format, const media_codec_info* codec)
+TrackWriter* FFmpegFileWriter::CreateTrack(media_format* format, const media_codec_info* codec,
+	status_t* why)
 {
-	if (fInitStatus != B_OK || fTrack || fHeaderWritten || fClosed)
+	if (fInitStatus != B_OK || fTrack || fHeaderWritten || fClosed) {
+		// One video track per movie.
+		*why = fInitStatus != B_OK ? fInitStatus : B_NOT_ALLOWED;
 		return nullptr;
-	status_t why = B_OK;
-	fTrack = FFmpegTrackWriter::Create(fMuxer.get(), fFormat, format, codec, &fIoStatus, &why);
+	}
+	fTrack = FFmpegTrackWriter::Create(fMuxer.get(), fFormat, format, codec, &fIoStatus, why);
 	return fTrack.get();
 }
 

@@ -19,7 +19,8 @@ public:
 	~FFmpegFileWriter() override;
 
 	status_t InitCheck() const override { return fInitStatus; }
-	TrackWriter* CreateTrack(media_format* format, const media_codec_info* codec) override;
+	TrackWriter* CreateTrack(media_format* format, const media_codec_info* codec,
+		status_t* why) override;
 	status_t CommitHeader() override;
 	status_t CloseFile() override;
 

@@ -47,9 +47,10 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 		return nullptr;
 	}
 	try {
-		BPrivate::media::TrackWriter* writer = fWriter->CreateTrack(format, codec);
+		status_t why = B_MEDIA_BAD_FORMAT;
+		BPrivate::media::TrackWriter* writer = fWriter->CreateTrack(format, codec, &why);
 		if (writer == nullptr) {
-			fTrackError = B_MEDIA_BAD_FORMAT;
+			fTrackError = why != B_OK ? why : B_MEDIA_BAD_FORMAT;
 			return nullptr;
 		}
 		fTracks.emplace_back(new BMediaTrack(writer), [](BMediaTrack* track) { delete track; });

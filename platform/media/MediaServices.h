@@ -29,8 +29,10 @@ public:
 	virtual ~FileWriter() = default;
 
 	virtual status_t InitCheck() const = 0;
-	// NULL when no track can be made for this format and codec; the writer keeps the track.
-	virtual TrackWriter* CreateTrack(media_format* format, const media_codec_info* codec) = 0;
+	// NULL (and *why set) when no track can be made for this format and codec; the writer
+	// keeps the track.
+	virtual TrackWriter* CreateTrack(media_format* format, const media_codec_info* codec,
+		status_t* why) = 0;
 	virtual status_t CommitHeader() = 0;
 	virtual status_t CloseFile() = 0;
 };
@@ -41,7 +43,11 @@ public:
 	explicit RefusedFileWriter(status_t why) : fWhy(why) {}
 
 	status_t InitCheck() const override { return fWhy; }
-	TrackWriter* CreateTrack(media_format*, const media_codec_info*) override { return nullptr; }
+	TrackWriter* CreateTrack(media_format*, const media_codec_info*, status_t* why) override
+	{
+		*why = fWhy;
+		return nullptr;
+	}
 	status_t CommitHeader() override { return fWhy; }
 	status_t CloseFile() override { return fWhy; }
 

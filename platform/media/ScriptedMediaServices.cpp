@@ -59,12 +59,15 @@ public:
 
 	status_t InitCheck() const override { return fServices.fInitStatus; }
 
-	TrackWriter* CreateTrack(media_format* format, const media_codec_info* codec) override
+	TrackWriter* CreateTrack(media_format* format, const media_codec_info* codec,
+		status_t* why) override
 	{
 		fServices.Record("create-track " + std::to_string(codec->id));
 		fServices.fLastTrackFormat = *format;
-		if (fServices.fCreateTrackFails || fTrack)
+		if (fServices.fCreateTrackFails || fTrack) {
+			*why = B_MEDIA_BAD_FORMAT;
 			return nullptr;
+		}
 		fTrack = std::make_unique<Track>(fServices, &fFrames, *format);
 		return fTrack.get();
 	}

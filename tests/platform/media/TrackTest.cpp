@@ -41,20 +41,27 @@ TEST(Track, RefusesFormatsItCannotWrite)
 	struct Case {
 		const char* what;
 		void (*change)(media_format*);
+		status_t why;
 	} cases[] = {
-		{"not raw video", [](media_format* f) { f->type = B_MEDIA_ENCODED_VIDEO; }},
+		{"not raw video", [](media_format* f) { f->type = B_MEDIA_ENCODED_VIDEO; },
+			B_MEDIA_BAD_FORMAT},
 		{"another colour space", [](media_format* f) {
-			f->u.raw_video.display.format = B_RGB16; }},
-		{"no width", [](media_format* f) { f->u.raw_video.display.line_width = 0; }},
-		{"no height", [](media_format* f) { f->u.raw_video.display.line_count = 0; }},
-		{"huge", [](media_format* f) { f->u.raw_video.display.line_width = 100000; }},
-		{"rows too short", [](media_format* f) { f->u.raw_video.display.bytes_per_row = 100; }},
-		{"no rate", [](media_format* f) { f->u.raw_video.field_rate = 0; }},
-		{"negative rate", [](media_format* f) { f->u.raw_video.field_rate = -25; }},
+			f->u.raw_video.display.format = B_RGB16; }, B_BAD_VALUE},
+		{"no width", [](media_format* f) { f->u.raw_video.display.line_width = 0; },
+			B_BAD_VALUE},
+		{"no height", [](media_format* f) { f->u.raw_video.display.line_count = 0; },
+			B_BAD_VALUE},
+		{"huge", [](media_format* f) { f->u.raw_video.display.line_width = 100000; },
+			B_BAD_VALUE},
+		{"rows too short", [](media_format* f) { f->u.raw_video.display.bytes_per_row = 100; },
+			B_BAD_VALUE},
+		{"no rate", [](media_format* f) { f->u.raw_video.field_rate = 0; }, B_BAD_VALUE},
+		{"negative rate", [](media_format* f) { f->u.raw_video.field_rate = -25; },
+			B_BAD_VALUE},
 		{"rate not a number", [](media_format* f) {
-			f->u.raw_video.field_rate = std::numeric_limits<float>::quiet_NaN(); }},
+			f->u.raw_video.field_rate = std::numeric_limits<float>::quiet_NaN(); }, B_BAD_VALUE},
 		{"infinite rate", [](media_format* f) {
-			f->u.raw_video.field_rate = std::numeric_limits<float>::infinity(); }},
+			f->u.raw_video.field_rate = std::numeric_limits<float>::infinity(); }, B_BAD_VALUE},
 	};
 	for (const Case& c : cases) {
 		BMediaFile file(&target.ref, &target.format);
@@ -62,7 +69,7 @@ TEST(Track, RefusesFormatsItCannotWrite)
 		media_format format = raw_video(64, 48);
 		c.change(&format);
 		EXPECT_EQ(file.CreateTrack(&format, &target.codec), nullptr) << c.what;
-		EXPECT_NE(file.LastTrackError(), B_OK) << c.what;
+		EXPECT_EQ(file.LastTrackError(), c.why) << c.what;
 	}
 	EXPECT_TRUE(target.folder.Entries().empty());
 }
@@ -80,6 +87,7 @@ TEST(Track, RefusesEncodersTheFormatDoesNotOffer)
 		BMediaFile file(&target.ref, &target.format);
 		media_format format = raw_video(64, 48);
 		EXPECT_EQ(file.CreateTrack(&format, codec), nullptr) << codec->pretty_name;
+		EXPECT_EQ(file.LastTrackError(), B_MEDIA_BAD_FORMAT) << codec->pretty_name;
 	}
 	// An audio-only format has no encoder for video at all.
 	media_file_format wav;
@@ -279,6 +287,7 @@ TEST(Track, CallsOutOfOrderAreRefused)
 	// One track per movie.
 	media_format second = raw_video(64, 48);
 	EXPECT_EQ(file.CreateTrack(&second, &target.codec), nullptr);
+	EXPECT_EQ(file.LastTrackError(), B_NOT_ALLOWED);
 	EXPECT_EQ(file.CountTracks(), 1);
 
 	std::vector<uint8_t> frame = solid_frame(64, 48, 1, 2, 3);
