@@ -16,6 +16,7 @@ namespace BPrivate::media {
 namespace {
 
 constexpr uint32 kMaximumSide = 8192;
+constexpr uint32 kMaximumRowBytes = 1 << 20;
 constexpr float kMaximumRate = 1000.0f;
 // The quality an encoder opens with when none was set.
 constexpr float kDefaultQuality = 0.8f;
@@ -115,7 +116,8 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 		return nullptr;
 	}
 	uint32 rowBytes = raw.display.line_width * 4;
-	if (raw.display.bytes_per_row != 0 && raw.display.bytes_per_row < rowBytes) {
+	if (raw.display.bytes_per_row != 0 && (raw.display.bytes_per_row < rowBytes
+		|| raw.display.bytes_per_row > kMaximumRowBytes)) {
 		*why = B_BAD_VALUE;
 		return nullptr;
 	}
@@ -170,6 +172,9 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 		: B_NO_MEMORY;
 	if (status == B_OK)
 		status = status_for_av_error(avcodec_open2(trial.get(), avCodec, &options));
+	// An option the encoder did not take is a setting that silently does nothing.
+	if (status == B_OK && av_dict_count(options) != 0)
+		status = B_ERROR;
 	av_dict_free(&options);
 	if (status != B_OK) {
 		*why = status == B_BAD_VALUE ? B_MEDIA_BAD_FORMAT : status;
