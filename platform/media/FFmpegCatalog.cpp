@@ -85,11 +85,12 @@ const EncoderEntry kEncoders[] = {
 		kNone, 0, 0, kIntraOnly, "", -1},
 	{kQtRle, "qtrle", "QuickTime Animation (FFmpeg)", AV_PIX_FMT_RGB24, kFixed, 1,
 		kNone, 0, 0, kIntraOnly, "", 1},
-	// Without offsetting and transparency between frames, every GIF frame is a whole picture.
+	// Without offsetting and transparency between frames, every GIF frame is a whole picture,
+	// though only the first is marked key.
 	{kGif, "gif", "GIF (FFmpeg)", AV_PIX_FMT_RGB8, kFixed, 1,
-		kNone, 0, 0, kFirstOnly, "gifflags=0", -1},
+		kNone, 0, 0, kFormatsChoice, "gifflags=0", -1},
 	{kApng, "apng", "APNG (FFmpeg)", AV_PIX_FMT_RGB24, kFixed, 1,
-		kNone, 0, 0, kIntraOnly, "", -1},
+		kNone, 0, 0, kFormatsChoice, "", -1},
 };
 
 // The verified pairs, best widely playable encoder first, lossless and niche ones last.

@@ -30,7 +30,7 @@ enum class QualityControl {
 enum class KeyFrameControl {
 	kPictureType,      // pict_type I on the frame (with the encoder's own option below)
 	kIntraOnly,        // every frame is a key frame anyway
-	kFirstOnly,        // the format marks only its first frame key (GIF); every frame is whole
+	kFormatsChoice,    // GIF, APNG: a frame is stored whole or as a change, as is smaller
 };
 
 enum class PixelRule {

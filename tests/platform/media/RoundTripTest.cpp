@@ -59,10 +59,11 @@ bool RefusesSize(const Pair& pair)
 	return false;
 }
 
-// An animated GIF marks only its first frame as a key frame.
-bool MarksFirstFrameOnly(const Pair& pair)
+// Animated GIF and PNG store a frame as the change from the one before where that is smaller,
+// and mark key only the frames they store whole (the first at least).
+bool KeyFramesAreTheFormatsChoice(const Pair& pair)
 {
-	return pair.muxer == "gif";
+	return pair.muxer == "gif" || pair.muxer == "apng";
 }
 
 // How far a decoded solid colour may be from the one written, per channel.
@@ -79,7 +80,9 @@ struct Color {
 	uint8_t red, green, blue;
 };
 
-const Color kColors[] = {{200, 40, 40}, {40, 180, 60}, {50, 70, 210}};
+// The second frame repeats the first, as when a picture cannot be read: no format may merge
+// the two.
+const Color kColors[] = {{200, 40, 40}, {200, 40, 40}, {50, 70, 210}};
 
 class RoundTrip : public testing::TestWithParam<Pair> {};
 
@@ -127,7 +130,10 @@ TEST_P(RoundTrip, WritesAMovieThatReadsBack)
 	ASSERT_TRUE(movie.opened) << movie.error;
 	EXPECT_EQ(movie.frames, 3);
 	EXPECT_EQ(movie.packets, 3);
-	EXPECT_EQ(movie.keyPackets, MarksFirstFrameOnly(pair) ? 1 : 3);
+	if (KeyFramesAreTheFormatsChoice(pair))
+		EXPECT_GE(movie.keyPackets, 1);
+	else
+		EXPECT_EQ(movie.keyPackets, 3);
 	EXPECT_EQ(movie.width, pair.width);
 	EXPECT_EQ(movie.height, pair.height);
 	EXPECT_NEAR(movie.rate, 25.0, 0.01);
