@@ -86,6 +86,7 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 		return B_BAD_VALUE;
 
 	struct stat info;
+	mode_t replacedMode = 0;
 	if (stat(directory, &info) != 0)
 		return status_for_errno(errno);
 	if (!S_ISDIR(info.st_mode))
@@ -102,6 +103,7 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 				return B_IS_A_DIRECTORY;
 			if (access(fTargetPath.c_str(), W_OK) != 0)
 				return status_for_errno(errno);
+			replacedMode = info.st_mode & 07777;
 		}
 
 		RemoveAbandonedPartials(folder);
@@ -120,6 +122,9 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 		fPartialPath.clear();
 		return status_for_errno(errno);
 	}
+	// A movie that replaces a file keeps that file's permissions.
+	if (replacedMode != 0)
+		fchmod(fFd, replacedMode);
 
 	const AVOutputFormat* muxer = MuxerNamed(fFormat.muxer);
 	if (muxer == nullptr)

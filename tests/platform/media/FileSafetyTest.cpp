@@ -63,6 +63,7 @@ TEST(MovieFile, ReplacesAnExistingFileOnlyWhenClosed)
 {
 	TempFolder folder;
 	write_whole_file(folder.File("out.avi"), kOldContent);
+	std::filesystem::permissions(folder.File("out.avi"), std::filesystem::perms(0640));
 	Movie movie = AviWith("mpeg4");
 	entry_ref ref = folder.Ref("out.avi");
 	{
@@ -79,6 +80,9 @@ TEST(MovieFile, ReplacesAnExistingFileOnlyWhenClosed)
 		ASSERT_EQ(file.CloseFile(), B_OK);
 	}
 	EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.avi"});
+	// The new movie keeps the permissions of the file it replaced.
+	EXPECT_EQ(std::filesystem::status(folder.File("out.avi")).permissions(),
+		std::filesystem::perms(0640));
 	ReadMovie read = read_movie(folder.File("out.avi"));
 	ASSERT_TRUE(read.opened) << read.error;
 	EXPECT_EQ(read.frames, 1);
