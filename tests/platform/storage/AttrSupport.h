@@ -1,0 +1,11 @@
+// Whether the file system of a folder keeps extended attributes in the user namespace, found by
+// trying: tmpfs on old kernels and some overlay set-ups do not.
+#ifndef _TEST_ATTR_SUPPORT_H
+#define _TEST_ATTR_SUPPORT_H
+
+#include <string>
+
+// Empty when a user attribute can be written and read back in folder; otherwise why not.
+std::string attr_support_problem(const std::string& folder);
+
+#endif
