@@ -1,5 +1,7 @@
 #include <BitmapMovie.h>
 
+#include <Entry.h>
+
 #include <ScriptedMediaServices.h>
 
 #include "MediaTestSupport.h"
@@ -251,6 +253,7 @@ TEST(BitmapMovieOnFFmpeg, WritesARealMovie)
 	ReadMovie read = read_movie(folder.File("test.avi"));
 	ASSERT_TRUE(read.opened) << read.error;
 	EXPECT_EQ(read.frames, 3);
+	EXPECT_EQ(read.width, 64);
 	EXPECT_EQ(read.keyPackets, 3);
 	for (int i = 0; i < read.frames; i++) {
 		double red, green, blue;
@@ -258,6 +261,25 @@ TEST(BitmapMovieOnFFmpeg, WritesARealMovie)
 		EXPECT_NEAR(red, 60 * i + 40, 6);
 		EXPECT_NEAR(blue, 200, 6);
 	}
+}
+
+// As the program names its output: a typed path made into a ref by the storage kit.
+TEST(BitmapMovieOnFFmpeg, WritesToTheRefOfATypedPath)
+{
+	TempFolder folder;
+	media_file_format format;
+	media_codec_info codec;
+	ASSERT_TRUE(find_file_format("matroska", &format));
+	ASSERT_TRUE(find_encoder(format, "libx264", &codec));
+	entry_ref ref;
+	ASSERT_EQ(get_ref_for_path((folder.Path() + "/./typed.mkv").c_str(), &ref), B_OK);
+	BitmapMovie movie(32, 16, B_RGB32);
+	ASSERT_EQ(movie.CreateFile(ref, format, raw_video(32, 16), codec, 0.5f), B_OK);
+	BBitmap bitmap(BRect(0, 0, 31, 15), B_RGB32);
+	ASSERT_EQ(movie.WriteFrame(&bitmap, true), B_OK);
+	ASSERT_EQ(movie.CloseFile(), B_OK);
+	EXPECT_EQ(folder.Entries(), std::vector<std::string>{"typed.mkv"});
+	EXPECT_EQ(read_movie(folder.File("typed.mkv")).frames, 1);
 }
 
 }  // namespace
