@@ -1,6 +1,8 @@
 // The formats and encoders on offer, as the program walks them.
 #include "MediaTestSupport.h"
 
+#include <FFmpegCatalog.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +11,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 }
 
 namespace {
@@ -169,6 +172,26 @@ TEST(Encoders, AnIdNamesOneEncoderInEveryFormat)
 	ASSERT_EQ(idOfName.count("libx264"), 1u);
 	ASSERT_EQ(idOfName.count("libx264rgb"), 1u);
 	EXPECT_NE(idOfName["libx264"], idOfName["libx264rgb"]);
+}
+
+// The tables name only muxers and encoders that Debian's FFmpeg has: a misspelt name would
+// silently drop its pairs from the offer.
+TEST(Catalog, NamesOnlyWhatTheLinkedFFmpegHas)
+{
+	using namespace BPrivate::media;
+	for (const FormatEntry& format : all_formats()) {
+		EXPECT_NE(av_guess_format(format.muxer, nullptr, nullptr), nullptr) << format.muxer;
+		EXPECT_NE(find_format(format.muxer), nullptr) << format.muxer;
+		EXPECT_EQ(available_encoders(*find_format(format.muxer)).size(),
+			format.encoders.size()) << format.muxer;
+		for (int32 id : format.encoders)
+			EXPECT_NE(find_encoder(id), nullptr) << format.muxer << " " << id;
+	}
+	std::set<int32> ids;
+	for (const EncoderEntry& encoder : all_encoders()) {
+		EXPECT_NE(avcodec_find_encoder_by_name(encoder.name), nullptr) << encoder.name;
+		EXPECT_TRUE(ids.insert(encoder.id).second) << encoder.name;
+	}
 }
 
 }  // namespace
