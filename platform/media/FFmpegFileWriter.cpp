@@ -148,7 +148,10 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 
 void FFmpegFileWriter::Discard()
 {
-	fTrack.reset();
+	// The track goes with the writer; until then it stays, released, for the BMediaTrack that
+	// points at it.
+	if (fTrack)
+		fTrack->Release();
 	fMuxer.reset();
 	if (fFd >= 0) {
 		close(fFd);

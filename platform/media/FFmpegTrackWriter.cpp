@@ -291,6 +291,8 @@ status_t FFmpegTrackWriter::SetQuality(float quality)
 {
 	if (!(quality >= 0.0f && quality <= 1.0f))
 		return B_BAD_VALUE;
+	if (fReleased)
+		return B_NOT_ALLOWED;
 	// After the encoder opened, only a quantiser set per frame can still change, and x264,
 	// which reconfigures itself when its crf changes. Either goes with the next frame.
 	if (fContext && fEncoder.quality != QualityControl::kQscale && !IsX264(fEncoder))
@@ -317,7 +319,7 @@ status_t FFmpegTrackWriter::EncodedFormat(media_format* format) const
 
 status_t FFmpegTrackWriter::Open()
 {
-	if (fContext)
+	if (fContext || fReleased)
 		return B_NOT_ALLOWED;
 	CodecContextPtr context(avcodec_alloc_context3(fCodec));
 	if (!context)
@@ -351,8 +353,22 @@ FFmpegTrackWriter::~FFmpegTrackWriter()
 	StopWorker();
 }
 
+void FFmpegTrackWriter::Release()
+{
+	StopWorker();
+	fReleased = true;
+	fContext.reset();
+	fScaler.reset();
+	fPacket.reset();
+	fFreeFrames.clear();
+	fMuxer = nullptr;
+	fStream = nullptr;
+}
+
 status_t FFmpegTrackWriter::WriteFrames(const void* data, int32 count, int32 flags)
 {
+	if (fReleased)
+		return B_NOT_ALLOWED;
 	if (!fContext)
 		return B_NO_INIT;
 	const uint32 bytesPerRow = fFormat.u.raw_video.display.bytes_per_row;
@@ -421,6 +437,8 @@ status_t FFmpegTrackWriter::WriteFrames(const void* data, int32 count, int32 fla
 
 status_t FFmpegTrackWriter::Finish()
 {
+	if (fReleased)
+		return B_NOT_ALLOWED;
 	if (!fContext)
 		return B_NO_INIT;
 	StopWorker();

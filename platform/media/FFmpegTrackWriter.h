@@ -39,6 +39,10 @@ public:
 	// of the track, B_OK if none.
 	status_t Finish();
 
+	// Frees the encoder once the movie is finished or abandoned; every later call is refused
+	// with B_NOT_ALLOWED (the BMediaTrack may still be called).
+	void Release();
+
 	~FFmpegTrackWriter() override;
 
 private:
@@ -76,6 +80,7 @@ private:
 	SwsPtr fScaler;
 	PacketPtr fPacket;
 	int64 fNextPts = 0;
+	bool fReleased = false;
 
 	std::mutex fLock;
 	std::condition_variable fChanged;

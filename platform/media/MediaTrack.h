@@ -20,9 +20,9 @@ public:
 	status_t GetQuality(float* quality);
 
 	// count frames laid out as the track's format says (rows of its bytes_per_row, one frame
-	// after the other). flags: B_MEDIA_KEY_FRAME makes each frame a key frame. Encoding may go
-	// on after the call returns; a failure is then returned by a later call or by
-	// BMediaFile::CloseFile().
+	// after the other). flags: B_MEDIA_KEY_FRAME makes each frame a key frame. The data may be
+	// reused as soon as the call returns. Encoding may go on after that; a failure is then
+	// returned by a later call or by BMediaFile::CloseFile(). After CloseFile(): B_NOT_ALLOWED.
 	status_t WriteFrames(const void* data, int32 count, int32 flags = 0);
 
 	// The encoded format of the track.

@@ -313,6 +313,9 @@ TEST(Track, CallsOutOfOrderAreRefused)
 	EXPECT_EQ(file.CloseFile(), B_OK);
 	EXPECT_EQ(file.CloseFile(), B_NOT_ALLOWED);
 	EXPECT_EQ(file.CommitHeader(), B_NOT_ALLOWED);
+	// The track lives as long as its file, but writes nothing more.
+	EXPECT_EQ(track->WriteFrames(frame.data(), 1, B_MEDIA_KEY_FRAME), B_NOT_ALLOWED);
+	EXPECT_EQ(track->SetQuality(0.5f), B_NOT_ALLOWED);
 }
 
 TEST(Track, QualityAfterTheHeaderOnlyWhereTheEncoderCanChange)
