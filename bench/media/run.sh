@@ -36,13 +36,15 @@ declare -A muxer=([libx264]=avi [mpeg4]=avi [mjpeg]=avi [libvpx-vp9]=webm)
 colour="-colorspace bt470bg -color_primaries bt709 -color_trc iec61966-2-1 -sws_flags bicubic"
 
 best() { sort -g | head -n 1; }
-printf '%-12s %12s %12s %7s\n' encoder frameloom_s ffmpeg_s ratio
+printf '%-12s %12s %12s %7s %14s %14s\n' encoder frameloom_s ffmpeg_s ratio frameloom_bytes \
+  ffmpeg_bytes
 for encoder in libx264 mpeg4 mjpeg libvpx-vp9; do
   out="$work/out.${muxer[$encoder]}"
   ours=() theirs=()
   for _ in $(seq "$runs"); do
     ours+=("$("$bench" "$work/frames.raw" $width $height $count "${muxer[$encoder]}" \
       "$encoder" $quality "$out")")
+    ourBytes=$(stat -c %s "$out")
     rm -f "$out"
     start=$(date +%s%N)
     # shellcheck disable=SC2086
@@ -50,9 +52,12 @@ for encoder in libx264 mpeg4 mjpeg libvpx-vp9; do
       -s ${width}x${height} -r 25 -stream_loop 9 -i "$work/frames.raw" -frames:v $count \
       ${cli[$encoder]} $colour -force_key_frames 'expr:1' -f "${muxer[$encoder]}" "$out"
     theirs+=("$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')")
+    theirBytes=$(stat -c %s "$out")
     rm -f "$out"
   done
   a=$(printf '%s\n' "${ours[@]}" | best)
   b=$(printf '%s\n' "${theirs[@]}" | best)
-  printf '%-12s %12.3f %12.3f %7.2f\n' "$encoder" "$a" "$b" "$(awk -v a="$a" -v b="$b" 'BEGIN { print a / b }')"
+  # The sizes show that both sides encode alike.
+  printf '%-12s %12.3f %12.3f %7.2f %14d %14d\n' "$encoder" "$a" "$b" \
+    "$(awk -v a="$a" -v b="$b" 'BEGIN { print a / b }')" "$ourBytes" "$theirBytes"
 done

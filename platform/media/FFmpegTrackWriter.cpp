@@ -23,6 +23,8 @@ constexpr float kDefaultQuality = 0.8f;
 // Converted frames waiting for the encoder: enough to keep it busy, few enough to keep memory
 // small (a 1280 x 1024 frame in 4:2:0 is 2 MB).
 constexpr int32 kFramesInFlight = 3;
+// Frames of fewer lines are converted on one thread.
+constexpr int32 kSliceThreadsFrom = 240;
 
 bool IsX264(const EncoderEntry& encoder)
 {
@@ -91,6 +93,32 @@ int QscaleLambda(float quality)
 {
 	float q = 2.0f + 29.0f * (1.0f - quality) * (1.0f - quality);
 	return int(std::lround(q * FF_QP2LAMBDA));
+}
+
+// Converts frames of B_RGB32 to `format` at the same size; large frames in slices on several
+// threads.
+SwsContext* MakeScaler(int32 width, int32 height, AVPixelFormat format)
+{
+	SwsContext* scaler = sws_alloc_context();
+	if (scaler == nullptr)
+		return nullptr;
+	av_opt_set_int(scaler, "srcw", width, 0);
+	av_opt_set_int(scaler, "srch", height, 0);
+	av_opt_set_int(scaler, "src_format", AV_PIX_FMT_BGR0, 0);
+	av_opt_set_int(scaler, "dstw", width, 0);
+	av_opt_set_int(scaler, "dsth", height, 0);
+	av_opt_set_int(scaler, "dst_format", format, 0);
+	av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC, 0);
+	av_opt_set_int(scaler, "threads", height >= kSliceThreadsFrom ? 0 : 1, 0);
+	if (sws_init_context(scaler, nullptr, nullptr) < 0) {
+		sws_freeContext(scaler);
+		return nullptr;
+	}
+	return scaler;
+}
+
+void KeepCallersMemory(void*, uint8_t*)
+{
 }
 
 void SetNumber(AVDictionary** options, const char* key, float value)
@@ -181,10 +209,10 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 		return nullptr;
 	}
 
-	track->fScaler.reset(sws_getContext(width, height, AV_PIX_FMT_BGR0, width, height,
-		pixelFormat, SWS_BICUBIC, nullptr, nullptr, nullptr));
+	track->fScaler.reset(MakeScaler(width, height, pixelFormat));
+	track->fSource.reset(av_frame_alloc());
 	track->fPacket.reset(av_packet_alloc());
-	if (!track->fScaler || !track->fPacket) {
+	if (!track->fScaler || !track->fSource || !track->fPacket) {
 		*why = B_NO_MEMORY;
 		return nullptr;
 	}
@@ -359,6 +387,7 @@ void FFmpegTrackWriter::Release()
 	fReleased = true;
 	fContext.reset();
 	fScaler.reset();
+	fSource.reset();
 	fPacket.reset();
 	fFreeFrames.clear();
 	fMuxer = nullptr;
@@ -402,9 +431,21 @@ status_t FFmpegTrackWriter::WriteFrames(const void* data, int32 count, int32 fla
 			return Fail(B_NO_MEMORY);
 		}
 
-		const uint8* planes[4] = {source, nullptr, nullptr, nullptr};
-		const int strides[4] = {int(bytesPerRow), 0, 0, 0};
-		sws_scale(fScaler.get(), planes, strides, 0, fHeight, frame->data, frame->linesize);
+		// The caller's rows, lent to swscale for this one conversion.
+		AVFrame* input = fSource.get();
+		input->format = AV_PIX_FMT_BGR0;
+		input->width = fWidth;
+		input->height = fHeight;
+		input->data[0] = const_cast<uint8*>(source);
+		input->linesize[0] = int(bytesPerRow);
+		input->buf[0] = av_buffer_create(input->data[0], int(bytesPerRow) * fHeight,
+			KeepCallersMemory, nullptr, AV_BUFFER_FLAG_READONLY);
+		if (input->buf[0] == nullptr)
+			return Fail(B_NO_MEMORY);
+		int converted = sws_scale_frame(fScaler.get(), frame.get(), input);
+		av_frame_unref(input);
+		if (converted < 0)
+			return Fail(status_for_av_error(converted));
 		frame->pts = fNextPts++;
 		bool key = (flags & B_MEDIA_KEY_FRAME) != 0;
 		frame->pict_type = key && fEncoder.keyFrames == KeyFrameControl::kPictureType

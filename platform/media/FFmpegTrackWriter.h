@@ -78,6 +78,7 @@ private:
 	CodecContextPtr fContext;
 	float fAppliedQuality = -1.0f;  // the worker's: what the open encoder was last given
 	SwsPtr fScaler;
+	FramePtr fSource;
 	PacketPtr fPacket;
 	int64 fNextPts = 0;
 	bool fReleased = false;
