@@ -130,10 +130,11 @@ TEST_P(RoundTrip, WritesAMovieThatReadsBack)
 	ASSERT_TRUE(movie.opened) << movie.error;
 	EXPECT_EQ(movie.frames, 3);
 	EXPECT_EQ(movie.packets, 3);
-	if (KeyFramesAreTheFormatsChoice(pair))
+	if (KeyFramesAreTheFormatsChoice(pair)) {
 		EXPECT_GE(movie.keyPackets, 1);
-	else
+	} else {
 		EXPECT_EQ(movie.keyPackets, 3);
+	}
 	EXPECT_EQ(movie.width, pair.width);
 	EXPECT_EQ(movie.height, pair.height);
 	EXPECT_NEAR(movie.rate, 25.0, 0.01);
@@ -144,6 +145,38 @@ TEST_P(RoundTrip, WritesAMovieThatReadsBack)
 		EXPECT_NEAR(red, kColors[i].red, tolerance) << "frame " << i;
 		EXPECT_NEAR(green, kColors[i].green, tolerance) << "frame " << i;
 		EXPECT_NEAR(blue, kColors[i].blue, tolerance) << "frame " << i;
+	}
+}
+
+// A movie closed before its first frame (an empty picture list) is still a whole file, but for
+// the animations, which cannot be empty: they fail and leave nothing.
+TEST_P(RoundTrip, ClosesAMovieWithoutFrames)
+{
+	const Pair& pair = GetParam();
+	if (RefusesSize(pair))
+		GTEST_SKIP() << "no track at this size";
+	TempFolder folder;
+	media_file_format format;
+	media_codec_info codec;
+	ASSERT_TRUE(find_file_format(pair.muxer.c_str(), &format));
+	ASSERT_TRUE(find_encoder(format, pair.encoder.c_str(), &codec));
+	entry_ref ref = folder.Ref("empty");
+	{
+		BMediaFile file(&ref, &format);
+		media_format track = raw_video(uint32(pair.width), uint32(pair.height));
+		ASSERT_NE(file.CreateTrack(&track, &codec), nullptr);
+		status_t status = file.CloseFile();
+		if (pair.muxer == "gif" || pair.muxer == "apng") {
+			EXPECT_NE(status, B_OK);
+			EXPECT_TRUE(folder.Entries().empty());
+			return;
+		}
+		EXPECT_EQ(status, B_OK);
+	}
+	EXPECT_EQ(folder.Entries(), std::vector<std::string>{"empty"});
+	// An MPEG stream without pictures has no packs at all.
+	if (pair.muxer != "mpeg" && pair.muxer != "mpegts") {
+		EXPECT_GT(read_whole_file(folder.File("empty")).size(), 0u);
 	}
 }
 
