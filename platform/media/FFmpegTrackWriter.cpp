@@ -1,5 +1,6 @@
 #include "FFmpegTrackWriter.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -145,7 +146,8 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 	}
 	uint32 rowBytes = raw.display.line_width * 4;
 	if (raw.display.bytes_per_row != 0 && (raw.display.bytes_per_row < rowBytes
-		|| raw.display.bytes_per_row > kMaximumRowBytes)) {
+		|| raw.display.bytes_per_row > kMaximumRowBytes
+		|| uint64(raw.display.bytes_per_row) * raw.display.line_count > uint64(INT32_MAX))) {
 		*why = B_BAD_VALUE;
 		return nullptr;
 	}
@@ -427,7 +429,7 @@ status_t FFmpegTrackWriter::WriteFrames(const void* data, int32 count, int32 fla
 			if (av_frame_get_buffer(frame.get(), 0) < 0)
 				return Fail(B_NO_MEMORY);
 		} else if (av_frame_make_writable(frame.get()) < 0) {
-			// The encoder still holds the memory: the frame got new memory, or none.
+			// Where the encoder still holds the old memory, the frame needs new memory.
 			return Fail(B_NO_MEMORY);
 		}
 
@@ -460,6 +462,8 @@ status_t FFmpegTrackWriter::WriteFrames(const void* data, int32 count, int32 fla
 			status_t status = Encode(frame.get());
 			if (status != B_OK)
 				return status;
+			std::lock_guard<std::mutex> lock(fLock);
+			fFreeFrames.push_back(std::move(frame));
 			continue;
 		}
 		std::lock_guard<std::mutex> lock(fLock);

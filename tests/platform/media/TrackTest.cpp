@@ -55,6 +55,11 @@ TEST(Track, RefusesFormatsItCannotWrite)
 			B_BAD_VALUE},
 		{"rows too short", [](media_format* f) { f->u.raw_video.display.bytes_per_row = 100; },
 			B_BAD_VALUE},
+		{"rows too long", [](media_format* f) {
+			f->u.raw_video.display.bytes_per_row = 0x80000000u; }, B_BAD_VALUE},
+		{"frames too large", [](media_format* f) {
+			f->u.raw_video.display.line_count = 8000;
+			f->u.raw_video.display.bytes_per_row = 1 << 20; }, B_BAD_VALUE},
 		{"no rate", [](media_format* f) { f->u.raw_video.field_rate = 0; }, B_BAD_VALUE},
 		{"negative rate", [](media_format* f) { f->u.raw_video.field_rate = -25; },
 			B_BAD_VALUE},
