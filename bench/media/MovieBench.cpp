@@ -1,0 +1,114 @@
+// Encodes raw B_RGB32 frames into a movie through BitmapMovie, as the program does (each frame
+// copied into the frame bitmap, then written as a key frame), and prints the seconds it took.
+//
+// movie_bench FRAMES.raw WIDTH HEIGHT COUNT MUXER ENCODER QUALITY OUTPUT
+// The raw file holds whole frames; they are used in turn, from the start again when they run
+// out, until COUNT frames are written.
+#include <BitmapMovie.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool FindFormat(const char* muxer, media_file_format* format)
+{
+	int32 cookie = 0;
+	while (get_next_file_format(&cookie, format) == B_OK) {
+		if (strcmp(format->short_name, muxer) == 0)
+			return true;
+	}
+	return false;
+}
+
+bool FindEncoder(const media_file_format& format, const media_format& in, const char* name,
+	media_codec_info* info)
+{
+	media_format out;
+	int32 cookie = 0;
+	while (get_next_encoder(&cookie, &format, &in, &out, info) == B_OK) {
+		if (strcmp(info->short_name, name) == 0)
+			return true;
+	}
+	return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+	if (argc != 9) {
+		fprintf(stderr, "usage: %s FRAMES.raw WIDTH HEIGHT COUNT MUXER ENCODER QUALITY OUTPUT\n",
+			argv[0]);
+		return 2;
+	}
+	const int width = atoi(argv[2]);
+	const int height = atoi(argv[3]);
+	const int count = atoi(argv[4]);
+	const float quality = float(atof(argv[7]));
+	const std::string output = argv[8];
+
+	std::ifstream in(argv[1], std::ios::binary);
+	std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	const size_t frameBytes = size_t(width) * size_t(height) * 4;
+	const size_t frames = raw.size() / frameBytes;
+	if (width <= 0 || height <= 0 || count <= 0 || frames == 0) {
+		fprintf(stderr, "no frames of %d x %d in %s\n", width, height, argv[1]);
+		return 2;
+	}
+
+	media_format trackFormat;
+	memset(&trackFormat, 0, sizeof(trackFormat));
+	trackFormat.type = B_MEDIA_RAW_VIDEO;
+	trackFormat.u.raw_video.display.line_width = uint32(width);
+	trackFormat.u.raw_video.display.line_count = uint32(height);
+	trackFormat.u.raw_video.last_active = uint32(height - 1);
+	trackFormat.u.raw_video.display.format = B_RGB32;
+	trackFormat.u.raw_video.interlace = 1;
+	trackFormat.u.raw_video.field_rate = 25.0f;
+	trackFormat.u.raw_video.pixel_width_aspect = 1;
+	trackFormat.u.raw_video.pixel_height_aspect = 1;
+
+	media_file_format format;
+	media_codec_info codec;
+	if (!FindFormat(argv[5], &format) || !FindEncoder(format, trackFormat, argv[6], &codec)) {
+		fprintf(stderr, "%s in %s is not on offer\n", argv[6], argv[5]);
+		return 2;
+	}
+	std::string folder = output.substr(0, output.rfind('/'));
+	entry_ref ref;
+	ref.set_directory_path(folder.empty() ? "/" : folder.c_str());
+	ref.set_name(output.substr(output.rfind('/') + 1).c_str());
+
+	BitmapMovie movie(float(width), float(height), B_RGB32);
+	BBitmap frame(BRect(0, 0, width - 1, height - 1), B_RGB32);
+	if (!frame.IsValid() || size_t(frame.BytesPerRow()) != size_t(width) * 4) {
+		fprintf(stderr, "no frame bitmap\n");
+		return 2;
+	}
+
+	auto start = std::chrono::steady_clock::now();
+	status_t status = movie.CreateFile(ref, format, trackFormat, codec, -1.0f);
+	if (status == B_OK)
+		status = movie.GetTrack()->SetQuality(quality);
+	for (int i = 0; i < count && status == B_OK; i++) {
+		memcpy(frame.Bits(), raw.data() + (size_t(i) % frames) * frameBytes, frameBytes);
+		status = movie.WriteFrame(&frame, true);
+	}
+	status_t closeStatus = movie.CloseFile();
+	if (status == B_OK)
+		status = closeStatus;
+	double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+		.count();
+	if (status != B_OK) {
+		fprintf(stderr, "writing failed: 0x%x (%s)\n", unsigned(status), strerror(status));
+		return 1;
+	}
+	printf("%.3f\n", seconds);
+	return 0;
+}

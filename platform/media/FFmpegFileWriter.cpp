@@ -1,0 +1,274 @@
+#include "FFmpegFileWriter.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace BPrivate::media {
+
+namespace {
+
+constexpr const char kPartialPrefix[] = ".frameloom-partial.";
+constexpr int kIoBufferSize = 1 << 16;
+
+std::atomic<uint32> sPartialCounter{0};
+
+const AVOutputFormat* MuxerNamed(const char* name)
+{
+	// The first of a name: FFmpeg has two "matroska" muxers, and the second is audio only.
+	void* opaque = nullptr;
+	while (const AVOutputFormat* muxer = av_muxer_iterate(&opaque)) {
+		if (strcmp(muxer->name, name) == 0)
+			return muxer;
+	}
+	return nullptr;
+}
+
+// Removes the hidden files that processes which are gone left in `directory`:
+// ".frameloom-partial.<pid>.<n>.<name>".
+void RemoveAbandonedPartials(const std::string& directory)
+{
+	DIR* dir = opendir(directory.c_str());
+	if (dir == nullptr)
+		return;
+	const size_t prefixLength = strlen(kPartialPrefix);
+	while (dirent* entry = readdir(dir)) {
+		if (strncmp(entry->d_name, kPartialPrefix, prefixLength) != 0)
+			continue;
+		char* end = nullptr;
+		long pid = strtol(entry->d_name + prefixLength, &end, 10);
+		if (end == entry->d_name + prefixLength || *end != '.' || pid <= 0 || pid == getpid())
+			continue;
+		if (kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+			continue;
+		unlinkat(dirfd(dir), entry->d_name, 0);
+	}
+	closedir(dir);
+}
+
+}  // namespace
+
+const char* FFmpegFileWriter::PartialPrefix()
+{
+	return kPartialPrefix;
+}
+
+FFmpegFileWriter::FFmpegFileWriter(const entry_ref& ref, const FormatEntry& format)
+	:
+	fFormat(format)
+{
+	fInitStatus = Open(ref);
+	if (fInitStatus != B_OK)
+		Discard();
+}
+
+FFmpegFileWriter::~FFmpegFileWriter()
+{
+	if (!fClosed)
+		Discard();
+}
+
+status_t FFmpegFileWriter::Open(const entry_ref& ref)
+{
+	const char* directory = ref.directory_path();
+	if (directory == nullptr || ref.name == nullptr || ref.name[0] == '\0'
+		|| strchr(ref.name, '/') != nullptr || strcmp(ref.name, ".") == 0
+		|| strcmp(ref.name, "..") == 0)
+		return B_BAD_VALUE;
+
+	struct stat info;
+	mode_t replacedMode = 0;
+	if (stat(directory, &info) != 0)
+		return status_for_errno(errno);
+	if (!S_ISDIR(info.st_mode))
+		return B_NOT_A_DIRECTORY;
+
+	try {
+		fTargetPath = directory;
+		if (fTargetPath.empty() || fTargetPath.back() != '/')
+			fTargetPath += '/';
+		std::string folder = fTargetPath;
+		fTargetPath += ref.name;
+		if (stat(fTargetPath.c_str(), &info) == 0) {
+			if (S_ISDIR(info.st_mode))
+				return B_IS_A_DIRECTORY;
+			if (access(fTargetPath.c_str(), W_OK) != 0)
+				return status_for_errno(errno);
+			replacedMode = info.st_mode & 07777;
+		}
+
+		RemoveAbandonedPartials(folder);
+		// Keep the hidden name within the file system's limit of a name.
+		std::string leaf = ref.name;
+		if (leaf.size() > NAME_MAX - 64)
+			leaf.resize(NAME_MAX - 64);
+		fPartialPath = folder + kPartialPrefix + std::to_string(getpid()) + "."
+			+ std::to_string(sPartialCounter++) + "." + leaf;
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+
+	fFd = open(fPartialPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+	if (fFd < 0) {
+		fPartialPath.clear();
+		return status_for_errno(errno);
+	}
+	// A movie that replaces a file keeps that file's permissions.
+	if (replacedMode != 0)
+		fchmod(fFd, replacedMode);
+
+	const AVOutputFormat* muxer = MuxerNamed(fFormat.muxer);
+	if (muxer == nullptr)
+		return B_UNSUPPORTED;
+	AVFormatContext* context = nullptr;
+	if (avformat_alloc_output_context2(&context, muxer, nullptr, nullptr) < 0)
+		return B_NO_MEMORY;
+	fMuxer.reset(context);
+	auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+	if (buffer == nullptr)
+		return B_NO_MEMORY;
+	context->pb = avio_alloc_context(buffer, kIoBufferSize, 1, this, nullptr, WritePacket,
+		Seek);
+	if (context->pb == nullptr) {
+		av_free(buffer);
+		return B_NO_MEMORY;
+	}
+	context->flags |= AVFMT_FLAG_CUSTOM_IO;
+	return B_OK;
+}
+
+void FFmpegFileWriter::Discard()
+{
+	// The track goes with the writer; until then it stays, released, for the BMediaTrack that
+	// points at it.
+	if (fTrack)
+		fTrack->Release();
+	fMuxer.reset();
+	if (fFd >= 0) {
+		close(fFd);
+		fFd = -1;
+	}
+	if (!fPartialPath.empty()) {
+		unlink(fPartialPath.c_str());
+		fPartialPath.clear();
+	}
+}
+
+TrackWriter* FFmpegFileWriter::CreateTrack(media_format* format, const media_codec_info* codec,
+	status_t* why)
+{
+	if (fInitStatus != B_OK || fTrack || fHeaderWritten || fClosed) {
+		// One video track per movie.
+		*why = fInitStatus != B_OK ? fInitStatus : B_NOT_ALLOWED;
+		return nullptr;
+	}
+	fTrack = FFmpegTrackWriter::Create(fMuxer.get(), fFormat, format, codec, &fIoStatus, why);
+	return fTrack.get();
+}
+
+status_t FFmpegFileWriter::CommitHeader()
+{
+	if (fInitStatus != B_OK)
+		return fInitStatus;
+	if (fHeaderWritten || fClosed)
+		return B_NOT_ALLOWED;
+	if (!fTrack)
+		return B_NO_INIT;
+	status_t status = fTrack->Open();
+	if (status != B_OK)
+		return status;
+	int result = avformat_write_header(fMuxer.get(), nullptr);
+	if (result < 0)
+		return fIoStatus != B_OK ? fIoStatus : status_for_av_error(result);
+	fHeaderWritten = true;
+	return B_OK;
+}
+
+status_t FFmpegFileWriter::CloseFile()
+{
+	if (fInitStatus != B_OK)
+		return fInitStatus;
+	if (fClosed)
+		return B_NOT_ALLOWED;
+
+	// A movie without frames still becomes a whole, empty movie.
+	status_t status = fHeaderWritten ? B_OK : CommitHeader();
+	if (status == B_OK)
+		status = fTrack->Finish();
+	if (status == B_OK) {
+		int result = av_write_trailer(fMuxer.get());
+		if (result < 0)
+			status = status_for_av_error(result);
+	}
+	if (status == B_OK) {
+		avio_flush(fMuxer->pb);
+		if (fMuxer->pb->error < 0)
+			status = status_for_av_error(fMuxer->pb->error);
+	}
+	if (fIoStatus != B_OK)
+		status = fIoStatus;
+	// On disk before it replaces anything, so that a crash cannot leave a truncated movie.
+	if (status == B_OK && fsync(fFd) != 0)
+		status = status_for_errno(errno);
+	if (close(fFd) != 0 && status == B_OK)
+		status = status_for_errno(errno);
+	fFd = -1;
+	if (status == B_OK && rename(fPartialPath.c_str(), fTargetPath.c_str()) != 0)
+		status = status_for_errno(errno);
+	if (status == B_OK)
+		fPartialPath.clear();
+	Discard();
+	fClosed = true;
+	return status;
+}
+
+int FFmpegFileWriter::WritePacket(void* opaque, uint8_t* buffer, int size)
+{
+	auto* writer = static_cast<FFmpegFileWriter*>(opaque);
+	if (writer->fIoStatus != B_OK)
+		return AVERROR(EIO);
+	int written = 0;
+	while (written < size) {
+		ssize_t result = write(writer->fFd, buffer + written, size_t(size - written));
+		if (result < 0) {
+			if (errno == EINTR)
+				continue;
+			int error = errno;
+			// A file-size limit is a full disk to the user.
+			writer->fIoStatus = error == EFBIG ? B_DEVICE_FULL : status_for_errno(error);
+			return AVERROR(error);
+		}
+		written += int(result);
+	}
+	return written;
+}
+
+int64_t FFmpegFileWriter::Seek(void* opaque, int64_t offset, int whence)
+{
+	auto* writer = static_cast<FFmpegFileWriter*>(opaque);
+	if (whence == AVSEEK_SIZE) {
+		struct stat info;
+		if (fstat(writer->fFd, &info) != 0)
+			return AVERROR(errno);
+		return info.st_size;
+	}
+	off_t result = lseek(writer->fFd, off_t(offset), whence & ~AVSEEK_FORCE);
+	if (result < 0) {
+		int error = errno;
+		if (writer->fIoStatus == B_OK)
+			writer->fIoStatus = status_for_errno(error);
+		return AVERROR(error);
+	}
+	return result;
+}
+
+}  // namespace BPrivate::media

@@ -1,0 +1,51 @@
+// One movie file written with an FFmpeg muxer, through a hidden file beside the target that
+// CloseFile() moves into place.
+#ifndef _BE_FFMPEG_FILE_WRITER_H
+#define _BE_FFMPEG_FILE_WRITER_H
+
+#include "FFmpegCatalog.h"
+#include "FFmpegSupport.h"
+#include "FFmpegTrackWriter.h"
+#include "MediaServices.h"
+
+#include <string>
+
+namespace BPrivate::media {
+
+class FFmpegFileWriter final : public FileWriter {
+public:
+	FFmpegFileWriter(const entry_ref& ref, const FormatEntry& format);
+	// Abandons the movie unless it was closed: the hidden file is removed.
+	~FFmpegFileWriter() override;
+
+	status_t InitCheck() const override { return fInitStatus; }
+	TrackWriter* CreateTrack(media_format* format, const media_codec_info* codec,
+		status_t* why) override;
+	status_t CommitHeader() override;
+	status_t CloseFile() override;
+
+	// The prefix of the hidden files' names.
+	static const char* PartialPrefix();
+
+private:
+	status_t Open(const entry_ref& ref);
+	void Discard();
+	static int WritePacket(void* opaque, uint8_t* buffer, int size);
+	static int64_t Seek(void* opaque, int64_t offset, int whence);
+
+	const FormatEntry& fFormat;
+	std::string fTargetPath;
+	std::string fPartialPath;
+	int fFd = -1;
+	OutputContextPtr fMuxer;
+	std::unique_ptr<FFmpegTrackWriter> fTrack;
+	status_t fInitStatus = B_NO_INIT;
+	// The first failure of a write or seek; the muxer only sees "I/O error".
+	status_t fIoStatus = B_OK;
+	bool fHeaderWritten = false;
+	bool fClosed = false;
+};
+
+}  // namespace BPrivate::media
+
+#endif

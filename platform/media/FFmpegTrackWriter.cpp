@@ -1,0 +1,590 @@
+#include "FFmpegTrackWriter.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace BPrivate::media {
+
+namespace {
+
+constexpr uint32 kMaximumSide = 8192;
+constexpr uint32 kMaximumRowBytes = 1 << 20;
+constexpr float kMaximumRate = 1000.0f;
+// The quality an encoder opens with when none was set.
+constexpr float kDefaultQuality = 0.8f;
+// Converted frames waiting for the encoder: enough to keep it busy, few enough to keep memory
+// small (a 1280 x 1024 frame in 4:2:0 is 2 MB).
+constexpr int32 kFramesInFlight = 3;
+// Frames of fewer lines are converted on one thread.
+constexpr int32 kSliceThreadsFrom = 240;
+
+bool IsX264(const EncoderEntry& encoder)
+{
+	return strncmp(encoder.name, "libx264", 7) == 0;
+}
+
+// NTSC-style rates (29.97 = 30000/1001) exactly, others as a close fraction.
+AVRational RateFor(float fieldRate)
+{
+	double rate = fieldRate;
+	double ntsc = std::round(rate * 1.001);
+	if (std::fabs(rate - std::round(rate)) > 0.001 && std::fabs(rate - ntsc / 1.001) < 0.0005)
+		return AVRational{int(ntsc) * 1000, 1001};
+	return av_d2q(rate, 100000);
+}
+
+bool IsYuv(AVPixelFormat format)
+{
+	const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+	return descriptor != nullptr && (descriptor->flags & (AV_PIX_FMT_FLAG_RGB
+		| AV_PIX_FMT_FLAG_PAL)) == 0 && descriptor->nb_components >= 3;
+}
+
+bool IsFullRange(AVPixelFormat format)
+{
+	return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P
+		|| format == AV_PIX_FMT_YUVJ444P;
+}
+
+// BT.709 above standard definition, BT.601 up to it.
+bool IsHighDefinition(int32 width, int32 height)
+{
+	return width > 1024 || height > 576;
+}
+
+AVPixelFormat PixelFormatFor(const EncoderEntry& encoder, int32 width, int32 height)
+{
+	switch (encoder.pixelRule) {
+		case PixelRule::kFixed:
+			break;
+		case PixelRule::kEvenOr444:
+			if (width % 2 != 0 || height % 2 != 0)
+				return AV_PIX_FMT_YUV444P;
+			break;
+		case PixelRule::kDv:
+			if (height == 480)
+				return AV_PIX_FMT_YUV411P;
+			break;
+	}
+	return encoder.pixelFormat;
+}
+
+bool CodecTakes(const AVCodec* codec, AVPixelFormat format)
+{
+	if (codec->pix_fmts == nullptr)
+		return true;
+	for (const AVPixelFormat* f = codec->pix_fmts; *f != AV_PIX_FMT_NONE; f++) {
+		if (*f == format)
+			return true;
+	}
+	return false;
+}
+
+// 2 (finest) to 31 (coarsest) for quality 1 to 0, as a lambda.
+int QscaleLambda(float quality)
+{
+	float q = 2.0f + 29.0f * (1.0f - quality) * (1.0f - quality);
+	return int(std::lround(q * FF_QP2LAMBDA));
+}
+
+// Converts frames of B_RGB32 to `format` at the same size; large frames in slices on several
+// threads.
+SwsContext* MakeScaler(int32 width, int32 height, AVPixelFormat format)
+{
+	SwsContext* scaler = sws_alloc_context();
+	if (scaler == nullptr)
+		return nullptr;
+	av_opt_set_int(scaler, "srcw", width, 0);
+	av_opt_set_int(scaler, "srch", height, 0);
+	av_opt_set_int(scaler, "src_format", AV_PIX_FMT_BGR0, 0);
+	av_opt_set_int(scaler, "dstw", width, 0);
+	av_opt_set_int(scaler, "dsth", height, 0);
+	av_opt_set_int(scaler, "dst_format", format, 0);
+	av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC, 0);
+	av_opt_set_int(scaler, "threads", height >= kSliceThreadsFrom ? 0 : 1, 0);
+	if (sws_init_context(scaler, nullptr, nullptr) < 0) {
+		sws_freeContext(scaler);
+		return nullptr;
+	}
+	return scaler;
+}
+
+void KeepCallersMemory(void*, uint8_t*)
+{
+}
+
+void SetNumber(AVDictionary** options, const char* key, float value)
+{
+	av_dict_set_int(options, key, std::lround(value), 0);
+}
+
+}  // namespace
+
+std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* muxer,
+	const FormatEntry& fileFormat, media_format* format, const media_codec_info* codec,
+	const status_t* ioStatus, status_t* why)
+{
+	*why = B_MEDIA_BAD_FORMAT;
+	if (format->type != B_MEDIA_RAW_VIDEO)
+		return nullptr;
+	media_raw_video_format& raw = format->u.raw_video;
+	if (raw.display.format != B_RGB32 || raw.display.line_width < 1
+		|| raw.display.line_count < 1 || raw.display.line_width > kMaximumSide
+		|| raw.display.line_count > kMaximumSide || !std::isfinite(raw.field_rate)
+		|| raw.field_rate <= 0.0f || raw.field_rate > kMaximumRate) {
+		*why = B_BAD_VALUE;
+		return nullptr;
+	}
+	uint32 rowBytes = raw.display.line_width * 4;
+	if (raw.display.bytes_per_row != 0 && (raw.display.bytes_per_row < rowBytes
+		|| raw.display.bytes_per_row > kMaximumRowBytes
+		|| uint64(raw.display.bytes_per_row) * raw.display.line_count > uint64(INT32_MAX))) {
+		*why = B_BAD_VALUE;
+		return nullptr;
+	}
+
+	const EncoderEntry* encoder = nullptr;
+	for (const EncoderEntry* offered : available_encoders(fileFormat)) {
+		if (offered->id == codec->id)
+			encoder = offered;
+	}
+	if (encoder == nullptr) {
+		*why = B_MEDIA_BAD_FORMAT;
+		return nullptr;
+	}
+	int32 width = int32(raw.display.line_width);
+	int32 height = int32(raw.display.line_count);
+	if (width < encoder->minimumSide || height < encoder->minimumSide) {
+		*why = B_BAD_VALUE;
+		return nullptr;
+	}
+	// FFmpeg's DV encoder would take any rate for a DV size.
+	if (encoder->pixelRule == PixelRule::kDv) {
+		AVRational rate = RateFor(raw.field_rate);
+		bool pal = width == 720 && height == 576 && av_cmp_q(rate, AVRational{25, 1}) == 0;
+		bool ntsc = width == 720 && height == 480
+			&& av_cmp_q(rate, AVRational{30000, 1001}) == 0;
+		if (!pal && !ntsc) {
+			*why = B_BAD_VALUE;
+			return nullptr;
+		}
+	}
+	const AVCodec* avCodec = avcodec_find_encoder_by_name(encoder->name);
+	AVPixelFormat pixelFormat = PixelFormatFor(*encoder, width, height);
+	if (avCodec == nullptr || !CodecTakes(avCodec, pixelFormat)) {
+		*why = B_UNSUPPORTED;
+		return nullptr;
+	}
+
+	if (raw.display.bytes_per_row == 0)
+		raw.display.bytes_per_row = rowBytes;
+	std::unique_ptr<FFmpegTrackWriter> track(new(std::nothrow) FFmpegTrackWriter(muxer,
+		*encoder, avCodec, *format, pixelFormat, ioStatus));
+	if (!track) {
+		*why = B_NO_MEMORY;
+		return nullptr;
+	}
+
+	// The encoder is opened once now to learn whether it takes this size and rate; the real one
+	// opens at CommitHeader(), after the quality is known.
+	CodecContextPtr trial(avcodec_alloc_context3(avCodec));
+	AVDictionary* options = nullptr;
+	status_t status = trial ? track->Configure(trial.get(), &options, kDefaultQuality)
+		: B_NO_MEMORY;
+	if (status == B_OK)
+		status = status_for_av_error(avcodec_open2(trial.get(), avCodec, &options));
+	// An option the encoder did not take is a setting that silently does nothing.
+	if (status == B_OK && av_dict_count(options) != 0)
+		status = B_ERROR;
+	av_dict_free(&options);
+	if (status != B_OK) {
+		*why = status == B_BAD_VALUE ? B_MEDIA_BAD_FORMAT : status;
+		return nullptr;
+	}
+
+	track->fScaler.reset(MakeScaler(width, height, pixelFormat));
+	track->fSource.reset(av_frame_alloc());
+	track->fPacket.reset(av_packet_alloc());
+	if (!track->fScaler || !track->fSource || !track->fPacket) {
+		*why = B_NO_MEMORY;
+		return nullptr;
+	}
+	if (IsYuv(pixelFormat)) {
+		const int* matrix = sws_getCoefficients(IsHighDefinition(width, height)
+			? SWS_CS_ITU709 : SWS_CS_ITU601);
+		sws_setColorspaceDetails(track->fScaler.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
+			matrix, IsFullRange(pixelFormat) ? 1 : 0, 0, 1 << 16, 1 << 16);
+	}
+	track->fStream = avformat_new_stream(muxer, nullptr);
+	if (track->fStream == nullptr) {
+		*why = B_NO_MEMORY;
+		return nullptr;
+	}
+	*why = B_OK;
+	return track;
+}
+
+FFmpegTrackWriter::FFmpegTrackWriter(AVFormatContext* muxer, const EncoderEntry& encoder,
+	const AVCodec* codec, const media_format& format, AVPixelFormat pixelFormat,
+	const status_t* ioStatus)
+	:
+	fMuxer(muxer),
+	fEncoder(encoder),
+	fCodec(codec),
+	fFormat(format),
+	fPixelFormat(pixelFormat),
+	fRate(RateFor(format.u.raw_video.field_rate)),
+	fWidth(int32(format.u.raw_video.display.line_width)),
+	fHeight(int32(format.u.raw_video.display.line_count)),
+	fIoStatus(ioStatus),
+	fQuality(-1.0f)
+{
+}
+
+status_t FFmpegTrackWriter::Configure(AVCodecContext* context, AVDictionary** options,
+	float quality) const
+{
+	context->width = fWidth;
+	context->height = fHeight;
+	context->pix_fmt = fPixelFormat;
+	context->time_base = av_inv_q(fRate);
+	context->framerate = fRate;
+	const media_raw_video_format& raw = fFormat.u.raw_video;
+	if (raw.pixel_width_aspect != 0 && raw.pixel_height_aspect != 0)
+		context->sample_aspect_ratio = AVRational{raw.pixel_width_aspect,
+			raw.pixel_height_aspect};
+	else
+		context->sample_aspect_ratio = AVRational{1, 1};
+	context->thread_count = 0;
+	if (fEncoder.gopSize >= 0)
+		context->gop_size = fEncoder.gopSize;
+	if (fMuxer->oformat->flags & AVFMT_GLOBALHEADER)
+		context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+
+	if (IsYuv(fPixelFormat)) {
+		// The pictures are sRGB: their primaries are BT.709's whatever the matrix.
+		context->colorspace = IsHighDefinition(fWidth, fHeight) ? AVCOL_SPC_BT709
+			: AVCOL_SPC_BT470BG;
+		context->color_primaries = AVCOL_PRI_BT709;
+		context->color_trc = AVCOL_TRC_IEC61966_2_1;
+		context->color_range = IsFullRange(fPixelFormat) ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+	} else if (fPixelFormat == AV_PIX_FMT_BGR0 || fPixelFormat == AV_PIX_FMT_RGB24) {
+		context->colorspace = AVCOL_SPC_RGB;
+		context->color_range = AVCOL_RANGE_JPEG;
+	}
+
+	if (fEncoder.options[0] != '\0'
+		&& av_dict_parse_string(options, fEncoder.options, "=", ":", 0) < 0)
+		return B_NO_MEMORY;
+
+	float value = fEncoder.qualityBase + fEncoder.qualitySlope * quality;
+	switch (fEncoder.quality) {
+		case QualityControl::kNone:
+			break;
+		case QualityControl::kCrf:
+			// Without a bit rate libvpx and libaom hold the quality constant.
+			SetNumber(options, "crf", value);
+			context->bit_rate = 0;
+			break;
+		case QualityControl::kQminQmax:
+			// libvpx wants its constant-quality level between the two.
+			context->qmin = context->qmax = int(std::lround(value));
+			SetNumber(options, "crf", value);
+			context->bit_rate = 0;
+			break;
+		case QualityControl::kQscale:
+			context->flags |= AV_CODEC_FLAG_QSCALE;
+			context->global_quality = QscaleLambda(quality);
+			break;
+		case QualityControl::kTheoraQuality:
+			context->flags |= AV_CODEC_FLAG_QSCALE;
+			context->global_quality = int(std::lround(value * FF_QP2LAMBDA));
+			break;
+		case QualityControl::kProresProfile:
+			av_dict_set(options, "profile", quality < 0.25f ? "proxy" : quality < 0.5f ? "lt"
+				: quality < 0.8f ? "standard" : "hq", 0);
+			break;
+	}
+	return B_OK;
+}
+
+status_t FFmpegTrackWriter::SetQuality(float quality)
+{
+	if (!(quality >= 0.0f && quality <= 1.0f))
+		return B_BAD_VALUE;
+	if (fReleased)
+		return B_NOT_ALLOWED;
+	// After the encoder opened, only a quantiser set per frame can still change, and x264,
+	// which reconfigures itself when its crf changes. Either goes with the next frame.
+	if (fContext && fEncoder.quality != QualityControl::kQscale && !IsX264(fEncoder))
+		return B_NOT_ALLOWED;
+	fQuality = quality;
+	return B_OK;
+}
+
+status_t FFmpegTrackWriter::GetQuality(float* quality) const
+{
+	*quality = fQuality < 0.0f ? kDefaultQuality : fQuality;
+	return B_OK;
+}
+
+status_t FFmpegTrackWriter::EncodedFormat(media_format* format) const
+{
+	*format = media_format{};
+	format->type = B_MEDIA_ENCODED_VIDEO;
+	format->u.encoded_video.output = fFormat.u.raw_video;
+	format->u.encoded_video.encoding = uint32(fCodec->id);
+	format->u.encoded_video.frame_size = uint32(fWidth * fHeight);
+	return B_OK;
+}
+
+status_t FFmpegTrackWriter::Open()
+{
+	if (fContext || fReleased)
+		return B_NOT_ALLOWED;
+	CodecContextPtr context(avcodec_alloc_context3(fCodec));
+	if (!context)
+		return Fail(B_NO_MEMORY);
+	AVDictionary* options = nullptr;
+	status_t status = Configure(context.get(), &options,
+		fQuality < 0.0f ? kDefaultQuality : fQuality);
+	if (status == B_OK)
+		status = status_for_av_error(avcodec_open2(context.get(), fCodec, &options));
+	av_dict_free(&options);
+	if (status == B_OK)
+		status = status_for_av_error(avcodec_parameters_from_context(fStream->codecpar,
+			context.get()));
+	if (status != B_OK)
+		return Fail(status);
+	fStream->time_base = context->time_base;
+	fStream->avg_frame_rate = fRate;
+	fStream->r_frame_rate = fRate;
+	fContext = std::move(context);
+	fAppliedQuality = fQuality < 0.0f ? kDefaultQuality : fQuality;
+	try {
+		fWorker = std::thread(&FFmpegTrackWriter::RunWorker, this);
+	} catch (const std::system_error&) {
+		// Without a thread the frames are encoded on the caller's.
+	}
+	return B_OK;
+}
+
+FFmpegTrackWriter::~FFmpegTrackWriter()
+{
+	StopWorker();
+}
+
+void FFmpegTrackWriter::Release()
+{
+	StopWorker();
+	fReleased = true;
+	fContext.reset();
+	fScaler.reset();
+	fSource.reset();
+	fPacket.reset();
+	fFreeFrames.clear();
+	fMuxer = nullptr;
+	fStream = nullptr;
+}
+
+status_t FFmpegTrackWriter::WriteFrames(const void* data, int32 count, int32 flags)
+{
+	if (fReleased)
+		return B_NOT_ALLOWED;
+	if (!fContext)
+		return B_NO_INIT;
+	const uint32 bytesPerRow = fFormat.u.raw_video.display.bytes_per_row;
+	const uint8* source = static_cast<const uint8*>(data);
+	const float quality = fQuality < 0.0f ? kDefaultQuality : fQuality;
+	for (int32 i = 0; i < count; i++) {
+		FramePtr frame;
+		{
+			std::unique_lock<std::mutex> lock(fLock);
+			fChanged.wait(lock, [this] {
+				return fFramesInFlight < kFramesInFlight || fError != B_OK;
+			});
+			if (fError != B_OK)
+				return fError;
+			if (!fFreeFrames.empty()) {
+				frame = std::move(fFreeFrames.back());
+				fFreeFrames.pop_back();
+			}
+		}
+		if (!frame) {
+			frame.reset(av_frame_alloc());
+			if (!frame)
+				return Fail(B_NO_MEMORY);
+			frame->format = fPixelFormat;
+			frame->width = fWidth;
+			frame->height = fHeight;
+			if (av_frame_get_buffer(frame.get(), 0) < 0)
+				return Fail(B_NO_MEMORY);
+		} else if (av_frame_make_writable(frame.get()) < 0) {
+			// Where the encoder still holds the old memory, the frame needs new memory.
+			return Fail(B_NO_MEMORY);
+		}
+
+		// The caller's rows, lent to swscale for this one conversion.
+		AVFrame* input = fSource.get();
+		input->format = AV_PIX_FMT_BGR0;
+		input->width = fWidth;
+		input->height = fHeight;
+		input->data[0] = const_cast<uint8*>(source);
+		input->linesize[0] = int(bytesPerRow);
+		input->buf[0] = av_buffer_create(input->data[0], int(bytesPerRow) * fHeight,
+			KeepCallersMemory, nullptr, AV_BUFFER_FLAG_READONLY);
+		if (input->buf[0] == nullptr)
+			return Fail(B_NO_MEMORY);
+		int converted = sws_scale_frame(fScaler.get(), frame.get(), input);
+		av_frame_unref(input);
+		if (converted < 0)
+			return Fail(status_for_av_error(converted));
+		frame->pts = fNextPts++;
+		bool key = (flags & B_MEDIA_KEY_FRAME) != 0;
+		frame->pict_type = key && fEncoder.keyFrames == KeyFrameControl::kPictureType
+			? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+		frame->key_frame = key ? 1 : 0;
+		if (fEncoder.quality == QualityControl::kQscale)
+			frame->quality = QscaleLambda(quality);
+		source += size_t(bytesPerRow) * size_t(fHeight);
+
+		if (!fWorker.joinable()) {
+			ApplyQuality(quality);
+			status_t status = Encode(frame.get());
+			if (status != B_OK)
+				return status;
+			std::lock_guard<std::mutex> lock(fLock);
+			fFreeFrames.push_back(std::move(frame));
+			continue;
+		}
+		std::lock_guard<std::mutex> lock(fLock);
+		try {
+			fJobs.push_back(Job{std::move(frame), quality});
+		} catch (const std::bad_alloc&) {
+			if (fError == B_OK)
+				fError = B_NO_MEMORY;
+			return fError;
+		}
+		fFramesInFlight++;
+		fChanged.notify_all();
+	}
+	return Error();
+}
+
+status_t FFmpegTrackWriter::Finish()
+{
+	if (fReleased)
+		return B_NOT_ALLOWED;
+	if (!fContext)
+		return B_NO_INIT;
+	StopWorker();
+	status_t status = Error();
+	if (status != B_OK)
+		return status;
+	return Encode(nullptr);
+}
+
+// Encodes the frames handed over until it is stopped and none is left; after a failure it only
+// gives the frames back, so that the caller never waits for it.
+void FFmpegTrackWriter::RunWorker()
+{
+	for (;;) {
+		Job job;
+		{
+			std::unique_lock<std::mutex> lock(fLock);
+			fChanged.wait(lock, [this] { return !fJobs.empty() || fStopping; });
+			if (fJobs.empty())
+				return;
+			job = std::move(fJobs.front());
+			fJobs.pop_front();
+			if (fError != B_OK) {
+				fFreeFrames.push_back(std::move(job.frame));
+				fFramesInFlight--;
+				fChanged.notify_all();
+				continue;
+			}
+		}
+		ApplyQuality(job.quality);
+		Encode(job.frame.get());
+		std::lock_guard<std::mutex> lock(fLock);
+		fFreeFrames.push_back(std::move(job.frame));
+		fFramesInFlight--;
+		fChanged.notify_all();
+	}
+}
+
+void FFmpegTrackWriter::StopWorker()
+{
+	if (!fWorker.joinable())
+		return;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fStopping = true;
+		fChanged.notify_all();
+	}
+	fWorker.join();
+}
+
+// x264 takes a new crf between frames; the quantiser codecs take theirs with each frame.
+void FFmpegTrackWriter::ApplyQuality(float quality)
+{
+	if (quality == fAppliedQuality || !IsX264(fEncoder))
+		return;
+	double crf = fEncoder.qualityBase + fEncoder.qualitySlope * quality;
+	av_opt_set_double(fContext->priv_data, "crf", crf, 0);
+	fAppliedQuality = quality;
+}
+
+// Sends one frame (NULL: the end) and stores every packet the encoder has ready.
+status_t FFmpegTrackWriter::Encode(const AVFrame* frame)
+{
+	int result = avcodec_send_frame(fContext.get(), frame);
+	if (result < 0)
+		return Fail(StatusFor(result));
+	for (;;) {
+		result = avcodec_receive_packet(fContext.get(), fPacket.get());
+		if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+			return B_OK;
+		if (result < 0)
+			return Fail(StatusFor(result));
+		AVPacket* packet = fPacket.get();
+		av_packet_rescale_ts(packet, fContext->time_base, fStream->time_base);
+		packet->stream_index = fStream->index;
+		result = av_interleaved_write_frame(fMuxer, packet);
+		if (result < 0)
+			return Fail(StatusFor(result));
+	}
+}
+
+status_t FFmpegTrackWriter::Fail(status_t status)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	if (fError == B_OK)
+		fError = status;
+	fChanged.notify_all();
+	return fError;
+}
+
+status_t FFmpegTrackWriter::Error()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fError;
+}
+
+status_t FFmpegTrackWriter::StatusFor(int error) const
+{
+	if (*fIoStatus != B_OK)
+		return *fIoStatus;
+	return status_for_av_error(error);
+}
+
+}  // namespace BPrivate::media

@@ -1,0 +1,98 @@
+// One video track written with an FFmpeg encoder: converts B_RGB32 frames with swscale to the
+// encoder's pixel format, encodes them and hands the packets to the file's muxer.
+//
+// Frames are converted on the caller's thread and encoded on a worker thread of the track, a
+// few frames behind, so that encoding overlaps the caller's work on the next picture. A failure
+// of the worker is kept and returned by the next WriteFrames() or by Finish().
+#ifndef _BE_FFMPEG_TRACK_WRITER_H
+#define _BE_FFMPEG_TRACK_WRITER_H
+
+#include "FFmpegCatalog.h"
+#include "FFmpegSupport.h"
+#include "MediaServices.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace BPrivate::media {
+
+class FFmpegTrackWriter final : public TrackWriter {
+public:
+	// NULL (with *why set) when the encoder cannot be set up for this format, size or rate:
+	// the encoder is opened once on trial to find out. `format` gets its bytes_per_row filled in
+	// when it is 0. `ioStatus` points at the file's record of its last I/O failure.
+	static std::unique_ptr<FFmpegTrackWriter> Create(AVFormatContext* muxer,
+		const FormatEntry& fileFormat, media_format* format, const media_codec_info* codec,
+		const status_t* ioStatus, status_t* why);
+
+	status_t SetQuality(float quality) override;
+	status_t GetQuality(float* quality) const override;
+	status_t WriteFrames(const void* data, int32 count, int32 flags) override;
+	status_t EncodedFormat(media_format* format) const override;
+
+	// Opens the encoder with the quality set by then and describes the stream to the muxer.
+	status_t Open();
+	// Waits for the frames in flight and drains the encoder into the muxer. The first failure
+	// of the track, B_OK if none.
+	status_t Finish();
+
+	// Frees the encoder once the movie is finished or abandoned; every later call is refused
+	// with B_NOT_ALLOWED (the BMediaTrack may still be called).
+	void Release();
+
+	~FFmpegTrackWriter() override;
+
+private:
+	// A converted frame on its way to the encoder.
+	struct Job {
+		FramePtr frame;
+		float quality;
+	};
+
+	FFmpegTrackWriter(AVFormatContext* muxer, const EncoderEntry& encoder, const AVCodec* codec,
+		const media_format& format, AVPixelFormat pixelFormat, const status_t* ioStatus);
+
+	status_t Configure(AVCodecContext* context, AVDictionary** options, float quality) const;
+	status_t Encode(const AVFrame* frame);
+	status_t Fail(status_t status);
+	status_t Error();
+	status_t StatusFor(int error) const;
+	void ApplyQuality(float quality);
+	void RunWorker();
+	void StopWorker();
+
+	AVFormatContext* fMuxer;
+	AVStream* fStream = nullptr;
+	const EncoderEntry& fEncoder;
+	const AVCodec* fCodec;
+	media_format fFormat;
+	AVPixelFormat fPixelFormat;
+	AVRational fRate;
+	int32 fWidth;
+	int32 fHeight;
+	const status_t* fIoStatus;
+	float fQuality;
+	CodecContextPtr fContext;
+	float fAppliedQuality = -1.0f;  // the worker's: what the open encoder was last given
+	SwsPtr fScaler;
+	FramePtr fSource;
+	PacketPtr fPacket;
+	int64 fNextPts = 0;
+	bool fReleased = false;
+
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	std::deque<Job> fJobs;               // for the worker, oldest first
+	std::vector<FramePtr> fFreeFrames;   // converted frames' memory, back from the worker
+	int32 fFramesInFlight = 0;
+	status_t fError = B_OK;              // the first failure, under fLock
+	bool fStopping = false;              // the worker ends once fJobs is empty
+	std::thread fWorker;
+};
+
+}  // namespace BPrivate::media
+
+#endif

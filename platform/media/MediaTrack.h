@@ -1,0 +1,39 @@
+// BMediaTrack: one track of a movie file being written. Made and owned by its BMediaFile.
+#ifndef _BE_MEDIA_TRACK_H
+#define _BE_MEDIA_TRACK_H
+
+#include <MediaDefs.h>
+
+namespace BPrivate::media {
+class TrackWriter;
+}
+
+class BMediaTrack {
+public:
+	BMediaTrack(const BMediaTrack&) = delete;
+	BMediaTrack& operator=(const BMediaTrack&) = delete;
+
+	// 0.0 (smallest file) to 1.0 (best picture); applies to the frames encoded after it. Before
+	// BMediaFile::CommitHeader() every encoder takes it; afterwards only those with a control
+	// per frame do, the others return B_NOT_ALLOWED. B_BAD_VALUE outside 0..1.
+	status_t SetQuality(float quality);
+	status_t GetQuality(float* quality);
+
+	// count frames laid out as the track's format says (rows of its bytes_per_row, one frame
+	// after the other). flags: B_MEDIA_KEY_FRAME makes each frame a key frame. The data may be
+	// reused as soon as the call returns. Encoding may go on after that; a failure is then
+	// returned by a later call or by BMediaFile::CloseFile(). After CloseFile(): B_NOT_ALLOWED.
+	status_t WriteFrames(const void* data, int32 count, int32 flags = 0);
+
+	// The encoded format of the track.
+	status_t EncodedFormat(media_format* format) const;
+
+private:
+	friend class BMediaFile;
+	explicit BMediaTrack(BPrivate::media::TrackWriter* writer);
+	~BMediaTrack() = default;
+
+	BPrivate::media::TrackWriter* fWriter;
+};
+
+#endif

@@ -1,0 +1,332 @@
+// A movie is written beside its target and moved into place only when it is whole: whatever
+// goes wrong (no such folder, no permission, a full disk, an abandoned or killed render), an
+// existing file stays byte-identical and no partial movie is left.
+#include "MediaTestSupport.h"
+#include "MovieReader.h"
+
+#include <MediaFile.h>
+#include <MediaTrack.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <optional>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kOldContent = "an older movie that must survive\n";
+
+struct Movie {
+	media_file_format format;
+	media_codec_info codec;
+};
+
+Movie AviWith(const char* encoder)
+{
+	Movie movie;
+	EXPECT_TRUE(find_file_format("avi", &movie.format));
+	EXPECT_TRUE(find_encoder(movie.format, encoder, &movie.codec));
+	return movie;
+}
+
+// Writes `frames` frames of detail; the first failing status, else CloseFile()'s.
+status_t WriteMovie(const entry_ref& ref, const Movie& movie, int frames, int width = 64,
+	int height = 48)
+{
+	BMediaFile file(&ref, &movie.format);
+	if (file.InitCheck() != B_OK)
+		return file.InitCheck();
+	media_format format = raw_video(uint32(width), uint32(height));
+	BMediaTrack* track = file.CreateTrack(&format, &movie.codec);
+	if (track == nullptr)
+		return file.LastTrackError();
+	status_t status = file.CommitHeader();
+	std::vector<uint8_t> frame = detailed_frame(width, height);
+	for (int i = 0; i < frames && status == B_OK; i++)
+		status = track->WriteFrames(frame.data(), 1, B_MEDIA_KEY_FRAME);
+	status_t closeStatus = file.CloseFile();
+	return status != B_OK ? status : closeStatus;
+}
+
+TEST(MovieFile, ReplacesAnExistingFileOnlyWhenClosed)
+{
+	TempFolder folder;
+	write_whole_file(folder.File("out.avi"), kOldContent);
+	std::filesystem::permissions(folder.File("out.avi"), std::filesystem::perms(0640));
+	Movie movie = AviWith("mpeg4");
+	entry_ref ref = folder.Ref("out.avi");
+	{
+		BMediaFile file(&ref, &movie.format);
+		ASSERT_EQ(file.InitCheck(), B_OK);
+		media_format format = raw_video(64, 48);
+		BMediaTrack* track = file.CreateTrack(&format, &movie.codec);
+		ASSERT_NE(track, nullptr);
+		ASSERT_EQ(file.CommitHeader(), B_OK);
+		std::vector<uint8_t> frame = detailed_frame(64, 48);
+		ASSERT_EQ(track->WriteFrames(frame.data(), 1, B_MEDIA_KEY_FRAME), B_OK);
+		EXPECT_EQ(read_whole_file(folder.File("out.avi")), kOldContent);
+		EXPECT_EQ(folder.Entries().size(), 2u);
+		ASSERT_EQ(file.CloseFile(), B_OK);
+	}
+	EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.avi"});
+	// The new movie keeps the permissions of the file it replaced.
+	EXPECT_EQ(std::filesystem::status(folder.File("out.avi")).permissions(),
+		std::filesystem::perms(0640));
+	ReadMovie read = read_movie(folder.File("out.avi"));
+	ASSERT_TRUE(read.opened) << read.error;
+	EXPECT_EQ(read.frames, 1);
+}
+
+TEST(MovieFile, AbandonedRenderLeavesTheOldFileAndNothingElse)
+{
+	TempFolder folder;
+	write_whole_file(folder.File("out.avi"), kOldContent);
+	Movie movie = AviWith("mpeg4");
+	entry_ref ref = folder.Ref("out.avi");
+	// Abandoned at each stage: before the track, before the header, midway through frames.
+	for (int stage = 0; stage < 3; stage++) {
+		BMediaFile file(&ref, &movie.format);
+		ASSERT_EQ(file.InitCheck(), B_OK);
+		if (stage == 0)
+			continue;
+		media_format format = raw_video(64, 48);
+		BMediaTrack* track = file.CreateTrack(&format, &movie.codec);
+		ASSERT_NE(track, nullptr);
+		if (stage == 1)
+			continue;
+		ASSERT_EQ(file.CommitHeader(), B_OK);
+		std::vector<uint8_t> frame = detailed_frame(64, 48);
+		ASSERT_EQ(track->WriteFrames(frame.data(), 1, B_MEDIA_KEY_FRAME), B_OK);
+	}
+	EXPECT_EQ(read_whole_file(folder.File("out.avi")), kOldContent);
+	EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.avi"});
+}
+
+TEST(MovieFile, InitCheckSaysWhyATargetCannotBeWritten)
+{
+	TempFolder folder;
+	write_whole_file(folder.File("plain-file"), kOldContent);
+	std::filesystem::create_directory(folder.File("a-folder"));
+	Movie movie = AviWith("mpeg4");
+
+	struct Case {
+		const char* directory;  // inside the folder; NULL: no directory at all
+		const char* name;
+		status_t expected;
+	} cases[] = {
+		{"missing", "out.avi", B_ENTRY_NOT_FOUND},
+		{"plain-file", "out.avi", B_NOT_A_DIRECTORY},
+		{"", "a-folder", B_IS_A_DIRECTORY},
+		{"", "", B_BAD_VALUE},
+		{"", "..", B_BAD_VALUE},
+		{nullptr, "out.avi", B_BAD_VALUE},
+	};
+	for (const Case& c : cases) {
+		entry_ref ref;
+		if (c.directory != nullptr)
+			ref.set_directory_path((folder.Path() + "/" + c.directory).c_str());
+		ref.set_name(c.name);
+		BMediaFile file(&ref, &movie.format);
+		EXPECT_EQ(file.InitCheck(), c.expected) << (c.directory ? c.directory : "(none)") << " "
+			<< c.name;
+		media_format format = raw_video(64, 48);
+		EXPECT_EQ(file.CreateTrack(&format, &movie.codec), nullptr);
+		EXPECT_NE(file.CommitHeader(), B_OK);
+		EXPECT_NE(file.CloseFile(), B_OK);
+	}
+	entry_ref ref = folder.Ref("out.avi");
+	media_file_format unknown = movie.format;
+	strcpy(unknown.short_name, "no-such-muxer");
+	EXPECT_EQ(BMediaFile(&ref, &unknown).InitCheck(), B_BAD_VALUE);
+	EXPECT_EQ(BMediaFile(nullptr, &movie.format).InitCheck(), B_BAD_VALUE);
+	EXPECT_EQ(BMediaFile(&ref, nullptr).InitCheck(), B_BAD_VALUE);
+
+	std::vector<std::string> expected{"a-folder", "plain-file"};
+	EXPECT_EQ(folder.Entries(), expected);
+	EXPECT_EQ(read_whole_file(folder.File("plain-file")), kOldContent);
+}
+
+// Runs `body` as a user without the right to override permissions: this process when it is one,
+// else a child that gives up root. The child's result comes back as its exit status.
+int AsUnprivilegedUser(const std::function<int()>& body)
+{
+	if (geteuid() != 0)
+		return body();
+	pid_t child = fork();
+	if (child == 0) {
+		if (setgid(65534) != 0 || setuid(65534) != 0)
+			_exit(100);
+		_exit(body());
+	}
+	int status = 0;
+	waitpid(child, &status, 0);
+	return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+TEST(MovieFile, FolderWithoutWritePermissionIsRefused)
+{
+	TempFolder folder;
+	write_whole_file(folder.File("out.avi"), kOldContent);
+	Movie movie = AviWith("mpeg4");
+	std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read
+		| std::filesystem::perms::owner_exec | std::filesystem::perms::group_read
+		| std::filesystem::perms::group_exec | std::filesystem::perms::others_read
+		| std::filesystem::perms::others_exec);
+	entry_ref ref = folder.Ref("out.avi");
+	int result = AsUnprivilegedUser([&] {
+		BMediaFile file(&ref, &movie.format);
+		return file.InitCheck() == B_PERMISSION_DENIED ? 0 : 1;
+	});
+	if (result == 100)
+		GTEST_SKIP() << "cannot give up root here to test permissions";
+	EXPECT_EQ(result, 0);
+	EXPECT_EQ(read_whole_file(folder.File("out.avi")), kOldContent);
+	EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.avi"});
+}
+
+// A small tmpfs of its own, when this process may mount one (root with mount rights). It is
+// mounted in a mount namespace private to this test process, so it goes away with it.
+class SmallTmpfs {
+public:
+	explicit SmallTmpfs(const std::string& path, const char* options)
+		: fPath(path)
+	{
+		static const bool sPrivate = unshare(CLONE_NEWNS) == 0
+			&& mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+		std::filesystem::create_directory(fPath);
+		fMounted = sPrivate && mount("tmpfs", fPath.c_str(), "tmpfs", 0, options) == 0;
+	}
+	~SmallTmpfs()
+	{
+		if (fMounted)
+			umount2(fPath.c_str(), MNT_DETACH);
+	}
+	bool Mounted() const { return fMounted; }
+	bool RemountReadOnly()
+	{
+		return mount(nullptr, fPath.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+	}
+
+private:
+	std::string fPath;
+	bool fMounted = false;
+};
+
+TEST(MovieFile, ReadOnlyFileSystemIsRefused)
+{
+	TempFolder folder;
+	SmallTmpfs disk(folder.File("disk"), "size=256k");
+	if (!disk.Mounted())
+		GTEST_SKIP() << "cannot mount a tmpfs here (needs root with mount rights)";
+	write_whole_file(folder.File("disk/out.avi"), kOldContent);
+	ASSERT_TRUE(disk.RemountReadOnly());
+	entry_ref ref;
+	ref.set_directory_path(folder.File("disk").c_str());
+	ref.set_name("out.avi");
+	EXPECT_EQ(WriteMovie(ref, AviWith("mpeg4"), 3), B_READ_ONLY_DEVICE);
+	EXPECT_EQ(read_whole_file(folder.File("disk/out.avi")), kOldContent);
+}
+
+TEST(MovieFile, FullDiskFailsTheMovieAndKeepsTheOldFile)
+{
+	// Two ways to a full disk: a file-size limit (anywhere), and a real small tmpfs (where
+	// this process may mount one).
+	for (bool realDisk : {false, true}) {
+		SCOPED_TRACE(realDisk ? "tmpfs of 256 KiB" : "file size limit of 256 KiB");
+		TempFolder folder;
+		std::string directory = folder.Path();
+		std::optional<SmallTmpfs> disk;
+		if (realDisk) {
+			disk.emplace(folder.File("disk"), "size=256k");
+			if (!disk->Mounted()) {
+				std::cout << "skipped: cannot mount a tmpfs here (needs root with mount rights)\n";
+				continue;
+			}
+			directory = folder.File("disk");
+		}
+		write_whole_file(directory + "/out.avi", kOldContent);
+		entry_ref ref;
+		ref.set_directory_path(directory.c_str());
+		ref.set_name("out.avi");
+
+		rlimit saved{};
+		getrlimit(RLIMIT_FSIZE, &saved);
+		sighandler_t savedHandler = signal(SIGXFSZ, SIG_IGN);
+		if (!realDisk) {
+			rlimit limit = saved;
+			limit.rlim_cur = 256 * 1024;
+			ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+		}
+		// Lossless frames of 320 x 240 with noise: far more than 256 KiB.
+		status_t status = WriteMovie(ref, AviWith("ffv1"), 20, 320, 240);
+		if (!realDisk)
+			setrlimit(RLIMIT_FSIZE, &saved);
+		signal(SIGXFSZ, savedHandler);
+
+		EXPECT_EQ(status, B_DEVICE_FULL) << strerror(status);
+		EXPECT_EQ(read_whole_file(directory + "/out.avi"), kOldContent);
+		std::vector<std::string> names;
+		for (const auto& entry : std::filesystem::directory_iterator(directory))
+			names.push_back(entry.path().filename().string());
+		EXPECT_EQ(names, std::vector<std::string>{"out.avi"});
+	}
+}
+
+TEST(MovieFile, PartialOfAKilledRenderIsNamedAndCleanedUpLater)
+{
+	TempFolder folder;
+	write_whole_file(folder.File("out.avi"), kOldContent);
+	Movie movie = AviWith("mpeg4");
+	entry_ref ref = folder.Ref("out.avi");
+
+	pid_t child = fork();
+	if (child == 0) {
+		BMediaFile file(&ref, &movie.format);
+		media_format format = raw_video(64, 48);
+		BMediaTrack* track = file.CreateTrack(&format, &movie.codec);
+		if (track != nullptr && file.CommitHeader() == B_OK) {
+			std::vector<uint8_t> frame = detailed_frame(64, 48);
+			track->WriteFrames(frame.data(), 1, B_MEDIA_KEY_FRAME);
+		}
+		raise(SIGKILL);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFSIGNALED(status));
+
+	std::vector<std::string> names = folder.Entries();
+	ASSERT_EQ(names.size(), 2u);
+	EXPECT_EQ(names[0].rfind(".frameloom-partial." + std::to_string(child) + ".", 0), 0u)
+		<< names[0];
+	EXPECT_EQ(read_whole_file(folder.File("out.avi")), kOldContent);
+
+	// The next movie written into that folder removes it.
+	EXPECT_EQ(WriteMovie(folder.Ref("other.avi"), movie, 1), B_OK);
+	std::vector<std::string> expected{"other.avi", "out.avi"};
+	EXPECT_EQ(folder.Entries(), expected);
+}
+
+TEST(MovieFile, TwoMoviesAtOnceIntoOneFolder)
+{
+	TempFolder folder;
+	Movie movie = AviWith("mpeg4");
+	entry_ref ref = folder.Ref("out.avi");
+	BMediaFile first(&ref, &movie.format);
+	BMediaFile second(&ref, &movie.format);
+	EXPECT_EQ(first.InitCheck(), B_OK);
+	EXPECT_EQ(second.InitCheck(), B_OK);
+	EXPECT_EQ(folder.Entries().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// What the media tests share: a temporary folder, the records the program hands the media kit,
+// and frames of known content.
+#ifndef MEDIA_TEST_SUPPORT_H
+#define MEDIA_TEST_SUPPORT_H
+
+#include <EntryRef.h>
+#include <MediaFormats.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+	TempFolder();
+	~TempFolder();
+	TempFolder(const TempFolder&) = delete;
+	TempFolder& operator=(const TempFolder&) = delete;
+
+	const std::string& Path() const { return fPath; }
+	std::string File(const std::string& name) const { return fPath + "/" + name; }
+	entry_ref Ref(const std::string& name) const;
+	// The names in the folder, sorted.
+	std::vector<std::string> Entries() const;
+
+private:
+	std::string fPath;
+};
+
+// Raw B_RGB32 video as the program describes its frames.
+media_format raw_video(uint32 width, uint32 height, float rate = 25.0f);
+
+// The file format whose muxer is `muxer` ("avi"), and one of its encoders by FFmpeg name.
+bool find_file_format(const char* muxer, media_file_format* format);
+bool find_encoder(const media_file_format& format, const char* name, media_codec_info* info);
+
+// One frame of one colour, blue green red unused.
+std::vector<uint8_t> solid_frame(int width, int height, uint8_t red, uint8_t green,
+	uint8_t blue);
+// A frame with detail at every scale (gradients, edges, fine texture), the same on every run.
+std::vector<uint8_t> detailed_frame(int width, int height);
+
+std::string read_whole_file(const std::string& path);
+void write_whole_file(const std::string& path, const std::string& content);
+
+#endif
