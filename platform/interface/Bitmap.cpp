@@ -14,21 +14,37 @@ namespace {
 // Rows start on a cache line, so that the scalers' and encoders' vector loads stay aligned.
 constexpr size_t kBitsAlignment = 64;
 
-// Memory of a photo's size is asked for in whole huge pages: the kernel then maps it in a few
-// dozen faults instead of tens of thousands (a 24-megapixel bitmap: 55 ms less, each time).
+// Memory of a photo's size is a fresh anonymous mapping, advised into huge pages: the kernel
+// maps it in a few dozen faults instead of tens of thousands (a 24-megapixel bitmap: 55 ms less,
+// each time), and hands it out zeroed, so it need not be cleared again.
 constexpr size_t kHugePage = size_t(2) << 20;
 
-void* AllocateBits(size_t length)
+struct BitsMemory {
+	void* memory = nullptr;
+	size_t mappedLength = 0;  // 0: from the heap, and not yet cleared
+};
+
+BitsMemory AllocateBits(size_t length)
 {
 	if (length < kHugePage) {
 		const size_t rounded = (length + kBitsAlignment - 1) / kBitsAlignment * kBitsAlignment;
-		return std::aligned_alloc(kBitsAlignment, rounded);
+		return {std::aligned_alloc(kBitsAlignment, rounded), 0};
 	}
+	// Huge pages need huge-page alignment: map one more, then give back the ends.
 	const size_t rounded = (length + kHugePage - 1) / kHugePage * kHugePage;
-	void* bits = std::aligned_alloc(kHugePage, rounded);
-	if (bits != nullptr)
-		madvise(bits, rounded, MADV_HUGEPAGE);  // only advice: without it, small pages
-	return bits;
+	void* mapped = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
+		MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+	if (mapped == MAP_FAILED)
+		return {};
+	uint8* start = static_cast<uint8*>(mapped);
+	uint8* aligned = reinterpret_cast<uint8*>(
+		(reinterpret_cast<uintptr_t>(start) + kHugePage - 1) / kHugePage * kHugePage);
+	if (aligned != start)
+		munmap(start, size_t(aligned - start));
+	if (const size_t tail = size_t(start + rounded + kHugePage - (aligned + rounded)); tail != 0)
+		munmap(aligned + rounded, tail);
+	madvise(aligned, rounded, MADV_HUGEPAGE);  // only advice: without it, small pages
+	return {aligned, rounded};
 }
 
 bool KnownColorSpace(color_space space)
@@ -50,7 +66,10 @@ int32 PixelSpan(float low, float high)
 
 void BBitmap::FreeBits::operator()(void* bits) const
 {
-	std::free(bits);
+	if (mappedLength != 0)
+		munmap(bits, mappedLength);
+	else
+		std::free(bits);
 }
 
 BBitmap::BBitmap(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow, screen_id)
@@ -105,13 +124,16 @@ void BBitmap::Allocate(BRect bounds, uint32 flags, color_space space, int32 byte
 		fInitStatus = B_BAD_VALUE;
 		return;
 	}
-	void* bits = AllocateBits(length);
-	if (bits == nullptr) {
+	const BitsMemory bits = AllocateBits(length);
+	if (bits.memory == nullptr) {
 		fInitStatus = B_NO_MEMORY;
 		return;
 	}
-	std::memset(bits, (flags & B_BITMAP_CLEAR_TO_WHITE) != 0 ? 0xff : 0, length);
-	fBits.reset(bits);
+	if ((flags & B_BITMAP_CLEAR_TO_WHITE) != 0)
+		std::memset(bits.memory, 0xff, length);
+	else if (bits.mappedLength == 0)
+		std::memset(bits.memory, 0, length);
+	fBits = std::unique_ptr<void, FreeBits>(bits.memory, FreeBits{bits.mappedLength});
 	fBytesPerRow = bytesPerRow;
 	fBitsLength = int32(length);
 	fInitStatus = B_OK;

@@ -87,7 +87,9 @@ public:
 	bool IsLocked() const;
 
 private:
+	// Small bits come from the heap, large ones from a mapping of their own (mappedLength).
 	struct FreeBits {
+		size_t mappedLength;
 		void operator()(void* bits) const;
 	};
 
@@ -100,7 +102,7 @@ private:
 	int32 fPixelHeight = 0;
 	int32 fBytesPerRow = 0;
 	int32 fBitsLength = 0;
-	std::unique_ptr<void, FreeBits> fBits;
+	std::unique_ptr<void, FreeBits> fBits{nullptr, FreeBits{0}};
 	status_t fInitStatus = B_NO_INIT;
 	BLocker fBitsLock{"bitmap bits"};
 	std::vector<BView*> fChildren;
