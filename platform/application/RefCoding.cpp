@@ -12,8 +12,11 @@ constexpr uint32 kAbsent = 0xffffffff;
 
 void PutBytes(std::vector<uint8>* bytes, const void* data, size_t size)
 {
-	const uint8* start = static_cast<const uint8*>(data);
-	bytes->insert(bytes->end(), start, start + size);
+	// resize and copy rather than insert: GCC 12 warns falsely (-Wstringop-overflow) on the
+	// inlined insert of a few bytes into an emptied vector.
+	const size_t at = bytes->size();
+	bytes->resize(at + size);
+	std::memcpy(bytes->data() + at, data, size);
 }
 
 void PutString(std::vector<uint8>* bytes, const char* string)

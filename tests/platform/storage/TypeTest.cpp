@@ -44,7 +44,7 @@ std::string TypeOf(const std::string& path)
 	char buffer[256] = {};
 	ssize_t got = file.ReadAttr("BEOS:TYPE", B_STRING_TYPE, 0, buffer, 255);
 	if (got <= 0)
-		return "<" + std::string(strerror(int(got))) + ">";
+		return std::string("<").append(strerror(int(got))).append(">");
 	return std::string(buffer, strnlen(buffer, size_t(got)));
 }
 

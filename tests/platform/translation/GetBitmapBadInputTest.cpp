@@ -286,7 +286,7 @@ TEST(GetBitmapBadInput, DamagedPicturesFailCleanly)
 				for (int k = 0; k < flips; k++)
 					bytes[where(random)] ^= char(1 << (random() % 8));
 			}
-			const std::string path = folder.File("v" + std::to_string(variants) + extension);
+			const std::string path = folder.File(std::string("v").append(std::to_string(variants)).append(extension));
 			WriteFile(path, bytes);
 			std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
 			if (bitmap != nullptr) {

@@ -87,7 +87,7 @@ TEST(GetBitmapLook, EveryExifOrientationComesOutUpright)
 			ASSERT_EQ(vips_copy(stored.get(), &tagged, nullptr), 0);
 			Image holder(tagged);
 			vips_image_set_int(tagged, VIPS_META_ORIENTATION, orientation);
-			const std::string path = folder.File("o" + std::to_string(orientation) + "." + format);
+			const std::string path = folder.File(std::string("o").append(std::to_string(orientation)).append(".").append(format));
 			Save(tagged, path);
 			const std::string file = path.substr(0, path.find('['));
 

@@ -113,7 +113,7 @@ TEST(TranslationUtils, ThreadsMayLoadAtTheSameTime)
 	constexpr int kThreads = 6;
 	std::vector<std::string> paths;
 	for (int i = 0; i < kThreads; i++)
-		paths.push_back(Picture(folder, "t" + std::to_string(i) + ".jpg", {i * 40, 100, 50}));
+		paths.push_back(Picture(folder, std::string("t").append(std::to_string(i)).append(".jpg"), {i * 40, 100, 50}));
 	std::vector<int> good(kThreads, 0);
 	std::vector<std::thread> threads;
 	for (int i = 0; i < kThreads; i++) {
