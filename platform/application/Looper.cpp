@@ -148,6 +148,12 @@ status_t BLooper::PostFirst(const BMessage& message)
 	return Enqueue(CopyForQueue(message, nullptr), Token(), true);
 }
 
+bool BLooper::AcceptsMessages() const
+{
+	std::lock_guard<std::mutex> guard(fQueueMutex);
+	return fLoopEnd == LoopEnd::kRunning;
+}
+
 bool BLooper::IsMessageWaiting() const
 {
 	std::lock_guard<std::mutex> guard(fQueueMutex);

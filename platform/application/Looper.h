@@ -152,6 +152,8 @@ private:
 	void RunLoopOnCallingThread();
 	void EndLoop();
 	status_t PostFirst(const BMessage& message);
+	// False once the loop has ended or quitting has begun: nothing posted reaches it any more.
+	bool AcceptsMessages() const;
 
 	// A copy of message to queue, carrying its reply address; NULL when memory runs out.
 	static std::unique_ptr<BMessage> CopyForQueue(const BMessage& message, BHandler* replyTo);

@@ -38,7 +38,9 @@ BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t*
 bool BMessenger::IsValid() const
 {
 	return HandlerRegistry::WithLooper(fLooperToken, [this](BLooper* looper) {
-		if (looper == nullptr)
+		// A looper that is quitting stays in the table until its destructor ends, and its
+		// subclass's destructor may take long; it receives nothing meanwhile.
+		if (looper == nullptr || !looper->AcceptsMessages())
 			return false;
 		if (fHandlerToken == BLooper::kPreferredTarget)
 			return true;

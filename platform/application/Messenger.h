@@ -24,7 +24,8 @@ public:
 	BMessenger& operator=(const BMessenger& other) = default;
 	~BMessenger() = default;
 
-	// True while the target's looper (and the named handler) exist.
+	// True while the target's looper (and the named handler) exist and the looper takes
+	// messages: false from the moment it begins to quit (or its loop ends).
 	bool IsValid() const;
 	bool IsTargetLocal() const { return IsValid(); }
 	// The target handler, or NULL for the preferred handler and when it is gone; looper (may be

@@ -292,6 +292,73 @@ TEST(Looper, AThreadWaitingForTheLockOfAQuittingLooperWakesAndFails)
 
 namespace {
 
+// A looper whose destructor stops until the test has looked at it: the time in which a subclass's
+// destructor runs and the looper is not yet gone.
+class SlowlyDeletedLooper : public BLooper {
+public:
+	~SlowlyDeletedLooper() override
+	{
+		std::unique_lock<std::mutex> guard(fMutex);
+		fInDestructor = true;
+		fChanged.notify_all();
+		fChanged.wait_for(guard, std::chrono::seconds(20), [this] { return fMayGo; });
+	}
+	void WaitUntilInDestructor()
+	{
+		std::unique_lock<std::mutex> guard(fMutex);
+		fChanged.wait(guard, [this] { return fInDestructor; });
+	}
+	void LetGo()
+	{
+		std::lock_guard<std::mutex> guard(fMutex);
+		fMayGo = true;
+		fChanged.notify_all();
+	}
+
+private:
+	std::mutex fMutex;
+	std::condition_variable fChanged;
+	bool fInDestructor = false;
+	bool fMayGo = false;
+};
+
+}  // namespace
+
+TEST(Looper, AMessengerToAQuittingLooperIsInvalidAtOnce)
+{
+	for (const bool quitByOwnThread : {true, false}) {
+		SCOPED_TRACE(quitByOwnThread ? "B_QUIT_REQUESTED on its own thread" : "Quit() elsewhere");
+		auto* looper = new SlowlyDeletedLooper;
+		ASSERT_GT(looper->Run(), 0);
+		BMessenger messenger(looper);
+		ASSERT_TRUE(messenger.IsValid());
+		std::thread quitter;
+		if (quitByOwnThread) {
+			ASSERT_EQ(looper->PostMessage(B_QUIT_REQUESTED), B_OK);
+		} else {
+			quitter = std::thread([looper] {
+				if (looper->Lock())
+					looper->Quit();
+			});
+		}
+		// Its subclass is being destroyed: no message can reach it any more, and its messenger
+		// says so, as a messenger to a deleted looper does.
+		looper->WaitUntilInDestructor();
+		EXPECT_FALSE(messenger.IsValid());
+		EXPECT_EQ(messenger.SendMessage(kRecord), B_BAD_PORT_ID);
+		looper->LetGo();
+		if (quitter.joinable())
+			quitter.join();
+		ASSERT_TRUE(WaitFor([&] {
+			BLooper* found = nullptr;
+			messenger.Target(&found);
+			return found == nullptr;
+		}));
+	}
+}
+
+namespace {
+
 // Counts what reaches it, and passes what it does not know along the chain.
 class CountingHandler : public BHandler {
 public:
