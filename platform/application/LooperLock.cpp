@@ -1,6 +1,6 @@
 #include "LooperLock.h"
 
-#include <chrono>
+#include <TimedWait.h>
 
 namespace BPrivate {
 
@@ -15,13 +15,8 @@ status_t LooperLock::Lock(bigtime_t timeout)
 	}
 	if (fRetired)
 		return B_BAD_VALUE;
-	auto ready = [this] { return fCount == 0 || fRetired; };
-	if (timeout == B_INFINITE_TIMEOUT) {
-		fReleased.wait(guard, ready);
-	} else if (!fReleased.wait_for(guard, std::chrono::microseconds(timeout > 0 ? timeout : 0),
-				   ready)) {
+	if (!wait_with_timeout(fReleased, guard, timeout, [this] { return fCount == 0 || fRetired; }))
 		return B_TIMED_OUT;
-	}
 	if (fRetired)
 		return B_BAD_VALUE;
 	fOwner = self;

@@ -1,6 +1,6 @@
 #include "ReplySlot.h"
 
-#include <chrono>
+#include <TimedWait.h>
 
 namespace BPrivate {
 
@@ -18,13 +18,8 @@ status_t ReplySlot::Fill(const BMessage& reply)
 status_t ReplySlot::Wait(bigtime_t timeout, BMessage* reply)
 {
 	std::unique_lock<std::mutex> guard(fMutex);
-	auto filled = [this] { return fHasReply; };
-	if (timeout == B_INFINITE_TIMEOUT) {
-		fFilled.wait(guard, filled);
-	} else if (!fFilled.wait_for(guard, std::chrono::microseconds(timeout > 0 ? timeout : 0),
-				   filled)) {
+	if (!wait_with_timeout(fFilled, guard, timeout, [this] { return fHasReply; }))
 		return B_TIMED_OUT;
-	}
 	*reply = fReply;
 	return B_OK;
 }

@@ -1,6 +1,6 @@
 #include <Locker.h>
 
-#include <chrono>
+#include "TimedWait.h"
 
 BLocker::BLocker()
 	:
@@ -41,13 +41,8 @@ status_t BLocker::LockWithTimeout(bigtime_t timeout)
 		fCount++;
 		return B_OK;
 	}
-	auto isFree = [this] { return fCount == 0; };
-	if (timeout == B_INFINITE_TIMEOUT) {
-		fReleased.wait(guard, isFree);
-	} else if (!fReleased.wait_for(guard, std::chrono::microseconds(timeout > 0 ? timeout : 0),
-				   isFree)) {
+	if (!BPrivate::wait_with_timeout(fReleased, guard, timeout, [this] { return fCount == 0; }))
 		return B_TIMED_OUT;
-	}
 	fOwner = self;
 	fCount = 1;
 	return B_OK;

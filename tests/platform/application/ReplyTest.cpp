@@ -152,6 +152,47 @@ TEST(Reply, SynchronousSendWaitsForTheReply)
 	EXPECT_EQ(messenger.SendMessage(&ask, &reply), B_BAD_PORT_ID);
 }
 
+TEST(Reply, TimeoutsTooLongForTheClockStillWait)
+{
+	// Millennia: further than a deadline on the steady clock can reach.
+	constexpr bigtime_t kMillennia = bigtime_t(1) << 60;
+	auto* answerer = new Answerer;
+	ASSERT_GT(answerer->Run(), 0);
+	BMessenger messenger(answerer);
+
+	// For the lock: another thread holds it.
+	ASSERT_TRUE(answerer->Lock());
+	std::atomic<status_t> locked{1};
+	std::thread locker([&] {
+		locked = answerer->LockWithTimeout(kMillennia);
+		if (locked == B_OK)
+			answerer->Unlock();
+	});
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	EXPECT_EQ(locked, 1) << "gave up at once";
+	answerer->Unlock();
+	locker.join();
+	EXPECT_EQ(locked, B_OK);
+
+	// For a reply: the answerer is busy.
+	ASSERT_EQ(answerer->PostMessage(kHold), B_OK);
+	answerer->WaitUntilHolding();
+	std::atomic<status_t> sent{1};
+	BMessage reply;
+	std::thread sender([&] {
+		BMessage ask(kAsk);
+		ask.AddInt32("value", 1);
+		sent = messenger.SendMessage(&ask, &reply, B_INFINITE_TIMEOUT, kMillennia);
+	});
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	EXPECT_EQ(sent, 1) << "gave up at once";
+	answerer->Release();
+	sender.join();
+	EXPECT_EQ(sent, B_OK);
+	EXPECT_EQ(reply.what, kAnswer);
+	QuitLooper(answerer);
+}
+
 TEST(Reply, AQuittingLooperAnswersWhatItStillHeld)
 {
 	auto* answerer = new Answerer;

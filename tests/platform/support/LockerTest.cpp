@@ -46,6 +46,26 @@ TEST(Locker, BlocksOtherThreadUntilFullyReleased)
 	EXPECT_TRUE(acquired);
 }
 
+TEST(Locker, ATimeoutTooLongForTheClockStillWaits)
+{
+	// Millennia: further than a deadline on the steady clock can reach.
+	for (bigtime_t timeout : {bigtime_t(1) << 60, bigtime_t(B_INFINITE_TIMEOUT - 1)}) {
+		BLocker locker;
+		locker.Lock();
+		std::atomic<status_t> result{1};
+		std::thread other([&] {
+			result = locker.LockWithTimeout(timeout);
+			if (result == B_OK)
+				locker.Unlock();
+		});
+		snooze(50000);
+		EXPECT_EQ(result, 1) << "gave up at once, timeout " << timeout;
+		locker.Unlock();
+		other.join();
+		EXPECT_EQ(result, B_OK) << "timeout " << timeout;
+	}
+}
+
 TEST(Locker, UnlockByNonOwnerChangesNothing)
 {
 	BLocker locker;
