@@ -255,16 +255,17 @@ void BLooper::Loop()
 	}
 }
 
-void BLooper::ThreadMain(BLooper* looper, std::promise<void>* started)
+void BLooper::ThreadMain(BLooper* looper, std::promise<thread_id>* started)
 {
-	looper->fThread.store(find_thread(nullptr));
+	const thread_id self = find_thread(nullptr);
+	looper->fThread.store(self);
 	// Thread names are limited to 15 bytes; a looper's name helps in a debugger.
 	char name[16];
 	strncpy(name, looper->Name(), sizeof(name) - 1);
 	name[sizeof(name) - 1] = '\0';
 	if (name[0] != '\0')
 		pthread_setname_np(pthread_self(), name);
-	started->set_value();
+	started->set_value(self);
 
 	looper->Loop();
 
@@ -305,24 +306,26 @@ thread_id BLooper::Run()
 {
 	if (fLock == nullptr)
 		return B_NO_MEMORY;
+	// Unless the caller holds the lock, the new thread may dispatch, quit and delete the looper
+	// at once: after the thread starts, only a caller that holds the lock touches the object.
+	const bool heldByCaller = fLock->IsHeldByCaller();
+	std::promise<thread_id> started;
+	std::future<thread_id> startedAs = started.get_future();
 	{
+		// Held until the thread object is stored: the thread takes this mutex before its first
+		// dispatch, and so before it can detach itself.
 		std::lock_guard<std::mutex> guard(fQueueMutex);
 		if (fRunCalled || fLoopEnd != LoopEnd::kRunning)
 			return B_ALREADY_RUNNING;
+		try {
+			fThreadObject = std::thread(&BLooper::ThreadMain, this, &started);
+		} catch (const std::system_error&) {
+			return B_NO_MORE_THREADS;
+		}
 		fRunCalled = true;
 	}
-	std::promise<void> started;
-	std::future<void> isStarted = started.get_future();
-	try {
-		fThreadObject = std::thread(&BLooper::ThreadMain, this, &started);
-	} catch (const std::system_error&) {
-		std::lock_guard<std::mutex> guard(fQueueMutex);
-		fRunCalled = false;
-		return B_NO_MORE_THREADS;
-	}
-	isStarted.wait();
-	const thread_id thread = fThread.load();
-	if (fLock->IsHeldByCaller())
+	const thread_id thread = startedAs.get();
+	if (heldByCaller)
 		fLock->Unlock();
 	return thread;
 }

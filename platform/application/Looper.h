@@ -165,7 +165,7 @@ private:
 	BHandler* ResolveTarget(int32 target) const;
 	void Loop();
 	void DispatchQueued(QueuedMessage& queued);
-	static void ThreadMain(BLooper* looper, std::promise<void>* started);
+	static void ThreadMain(BLooper* looper, std::promise<thread_id>* started);
 
 	std::shared_ptr<BPrivate::LooperLock> fLock;
 

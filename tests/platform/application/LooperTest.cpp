@@ -276,6 +276,22 @@ TEST(Looper, QuitEndsTheThreadAndDeletesTheLooper)
 	EXPECT_TRUE(deleted);
 }
 
+TEST(Looper, ALooperMayQuitBeforeAnotherThreadsRunReturns)
+{
+	// The constructing thread has let go of the lock, and another thread runs the looper: its
+	// thread may dispatch, quit and delete the looper before Run() has returned.
+	for (int round = 0; round < 200; round++) {
+		std::atomic<bool> deleted{false};
+		auto* looper = new RecordingLooper(&deleted);
+		looper->Unlock();
+		ASSERT_EQ(looper->PostMessage(B_QUIT_REQUESTED), B_OK);
+		thread_id thread = -1;
+		std::thread([&] { thread = looper->Run(); }).join();
+		EXPECT_GT(thread, 0);
+		ASSERT_TRUE(WaitFor([&] { return deleted.load(); }));
+	}
+}
+
 TEST(Looper, AThreadWaitingForTheLockOfAQuittingLooperWakesAndFails)
 {
 	auto* looper = new RecordingLooper;
