@@ -74,6 +74,10 @@ status_t check_attr_name(const char* name)
 		return B_BAD_VALUE;
 	if (strlen(name) > kMaxAttrNameLength)
 		return B_NAME_TOO_LONG;
+	// Such a name is another attribute's type companion: writing or removing it would change
+	// that attribute's type.
+	if (std::string_view(name).starts_with(kTypePrefix.substr(kUserPrefix.size())))
+		return B_BAD_VALUE;
 	return B_OK;
 }
 

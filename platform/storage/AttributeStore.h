@@ -23,7 +23,8 @@ constexpr size_t kMaxAttrNameLength = 255 - sizeof("user.be:type.") + 1;
 // one block).
 constexpr size_t kMaxAttrSize = 65536;
 
-// B_BAD_VALUE for NULL or "", B_NAME_TOO_LONG beyond kMaxAttrNameLength.
+// B_BAD_VALUE for NULL, "" or a name that starts with "be:type." (the companions' own),
+// B_NAME_TOO_LONG beyond kMaxAttrNameLength.
 status_t check_attr_name(const char* name);
 
 // The attribute's bytes; B_ENTRY_NOT_FOUND when it has none (also where the file system keeps no

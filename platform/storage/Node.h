@@ -3,7 +3,8 @@
 //
 // Attributes are the node's extended attributes in the Linux user namespace: "NAME" is
 // "user.NAME" holding exactly the attribute's bytes; its type code is kept in a companion,
-// "user.be:type.NAME" (four bytes, most significant first), which is not listed as an attribute.
+// "user.be:type.NAME" (four bytes, most significant first), which is not listed as an attribute;
+// names that start with "be:type." are therefore refused (B_BAD_VALUE).
 // A value set by another tool without a companion has type B_RAW_TYPE ("BEOS:TYPE":
 // B_MIME_STRING_TYPE). Names have at most 242 bytes; values at most what the file system allows
 // (ext4: about one block).

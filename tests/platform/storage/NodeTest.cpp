@@ -178,6 +178,22 @@ TEST_F(NodeTest, RemovedAttributesAreGoneWithTheirTypes)
 	EXPECT_EQ(listxattr(path.c_str(), nullptr, 0), 0) << "something was left behind";
 }
 
+TEST_F(NodeTest, ANameLikeATypeCompanionsCannotReachAnotherAttributesType)
+{
+	BNode node(MakeFile("file").c_str());
+	ASSERT_EQ(node.WriteAttr("x", B_INT32_TYPE, 0, "1234", 4), 4);
+	const char* companion = "be:type.x";
+	char buffer[8];
+	attr_info info;
+	EXPECT_EQ(node.WriteAttr(companion, B_RAW_TYPE, 0, "ABCD", 4), B_BAD_VALUE);
+	EXPECT_EQ(node.ReadAttr(companion, B_RAW_TYPE, 0, buffer, sizeof(buffer)), B_BAD_VALUE);
+	EXPECT_EQ(node.GetAttrInfo(companion, &info), B_BAD_VALUE);
+	EXPECT_EQ(node.RemoveAttr(companion), B_BAD_VALUE);
+	ASSERT_EQ(node.GetAttrInfo("x", &info), B_OK);
+	EXPECT_EQ(info.type, type_code(B_INT32_TYPE));
+	EXPECT_EQ(info.size, 4);
+}
+
 TEST_F(NodeTest, DirectoriesHaveAttributesToo)
 {
 	BNode node(MakeFolder("folder").c_str());
