@@ -40,13 +40,18 @@ bool BMessenger::IsValid() const
 	return HandlerRegistry::WithLooper(fLooperToken, [this](BLooper* looper) {
 		// A looper that is quitting stays in the table until its destructor ends, and its
 		// subclass's destructor may take long; it receives nothing meanwhile.
-		if (looper == nullptr || !looper->AcceptsMessages())
-			return false;
-		if (fHandlerToken == BLooper::kPreferredTarget)
-			return true;
-		BHandler* handler = HandlerRegistry::HandlerLocked(fHandlerToken);
-		return handler != nullptr && handler->Looper() == looper;
+		return looper != nullptr && looper->AcceptsMessages() && CheckHandlerLocked(looper) == B_OK;
 	});
+}
+
+status_t BMessenger::CheckHandlerLocked(const BLooper* looper) const
+{
+	if (fHandlerToken == BLooper::kPreferredTarget)
+		return B_OK;
+	BHandler* handler = HandlerRegistry::HandlerLocked(fHandlerToken);
+	if (handler == nullptr)
+		return B_BAD_HANDLER;
+	return handler->Looper() == looper ? B_OK : B_MISMATCHED_VALUES;
 }
 
 BHandler* BMessenger::Target(BLooper** looper) const
@@ -94,13 +99,8 @@ status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t
 	return HandlerRegistry::WithLooper(fLooperToken, [&](BLooper* looper) -> status_t {
 		if (looper == nullptr)
 			return B_BAD_PORT_ID;
-		if (fHandlerToken != BLooper::kPreferredTarget) {
-			BHandler* handler = HandlerRegistry::HandlerLocked(fHandlerToken);
-			if (handler == nullptr)
-				return B_BAD_HANDLER;
-			if (handler->Looper() != looper)
-				return B_MISMATCHED_VALUES;
-		}
+		if (status_t status = CheckHandlerLocked(looper); status != B_OK)
+			return status;
 		return looper->Enqueue(std::move(copy), fHandlerToken);
 	});
 }
@@ -128,13 +128,8 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t,
 			return B_MESSAGE_TO_SELF;
 		if (looper->fLock->Owner() == self)
 			return B_WOULD_BLOCK;
-		if (fHandlerToken != BLooper::kPreferredTarget) {
-			BHandler* handler = HandlerRegistry::HandlerLocked(fHandlerToken);
-			if (handler == nullptr)
-				return B_BAD_HANDLER;
-			if (handler->Looper() != looper)
-				return B_MISMATCHED_VALUES;
-		}
+		if (status_t status = CheckHandlerLocked(looper); status != B_OK)
+			return status;
 		return looper->Enqueue(std::move(copy), fHandlerToken);
 	});
 	if (status != B_OK)

@@ -60,6 +60,11 @@ public:
 private:
 	friend class BMessage;
 
+	// With the handler table locked: B_OK when the target handler belongs to looper (always for
+	// the preferred handler), B_BAD_HANDLER when it is gone, B_MISMATCHED_VALUES when it has
+	// moved to another looper.
+	status_t CheckHandlerLocked(const BLooper* looper) const;
+
 	// Handler tokens (BHandler::Token()); fHandlerToken -1 aims at the preferred handler.
 	int32 fLooperToken = -1;
 	int32 fHandlerToken = -1;
