@@ -45,9 +45,9 @@ bool BList::AddList(const BList* list, int32 index)
 {
 	if (list == nullptr || index < 0 || index > CountItems())
 		return false;
-	// Copy first: list may be this list.
-	const std::vector<void*> items = list->fItems;
 	try {
+		// Copy first: list may be this list.
+		const std::vector<void*> items = list->fItems;
 		Grow(fItems.size() + items.size());
 		fItems.insert(fItems.begin() + index, items.begin(), items.end());
 	} catch (const std::bad_alloc&) {
