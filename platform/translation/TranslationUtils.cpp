@@ -2,12 +2,29 @@
 
 #include <Bitmap.h>
 #include <EntryRef.h>
+#include <Path.h>
 #include <TranslatorRoster.h>
 
-#include <new>
-#include <string>
 
+// Paths and refs are taken as the storage kit takes them: "/boot/home" at the start of a path
+// names the home folder, and a ref's name must be one component.
 BBitmap* BTranslationUtils::GetBitmap(const char* path, BTranslatorRoster* roster)
+{
+	BPath resolved;
+	if (path == NULL || resolved.SetTo(path) != B_OK)
+		return NULL;
+	return Read(resolved.Path(), roster);
+}
+
+BBitmap* BTranslationUtils::GetBitmap(const entry_ref* ref, BTranslatorRoster* roster)
+{
+	BPath resolved;
+	if (ref == NULL || resolved.SetTo(ref) != B_OK)
+		return NULL;
+	return Read(resolved.Path(), roster);
+}
+
+BBitmap* BTranslationUtils::Read(const char* path, BTranslatorRoster* roster)
 {
 	if (roster == NULL)
 		roster = BTranslatorRoster::Default();
@@ -15,21 +32,6 @@ BBitmap* BTranslationUtils::GetBitmap(const char* path, BTranslatorRoster* roste
 	if (roster->ReadBitmap(path, &bitmap) != B_OK)
 		return NULL;
 	return bitmap;
-}
-
-BBitmap* BTranslationUtils::GetBitmap(const entry_ref* ref, BTranslatorRoster* roster)
-{
-	if (ref == NULL || ref->name == NULL || ref->directory_path() == NULL)
-		return NULL;
-	try {
-		std::string path = ref->directory_path();
-		if (path.empty() || path.back() != '/')
-			path += '/';
-		path += ref->name;
-		return GetBitmap(path.c_str(), roster);
-	} catch (const std::bad_alloc&) {
-		return NULL;
-	}
 }
 
 BBitmap* BTranslationUtils::GetBitmapFile(const char* path, BTranslatorRoster* roster)

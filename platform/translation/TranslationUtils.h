@@ -16,14 +16,19 @@ public:
 	// resources to look in first) into a new B_RGB32 bitmap that the caller deletes, upright,
 	// in sRGB, with transparency composited over black; NULL when the file cannot be read as a
 	// picture (missing, a folder, empty, damaged, not a picture, or larger than a bitmap can
-	// be). roster NULL means BTranslatorRoster::Default(). Nothing is printed.
+	// be). "/boot/home" at the start of path names the home folder, as everywhere on this
+	// platform. roster NULL means BTranslatorRoster::Default(). Nothing is printed.
 	static BBitmap* GetBitmap(const char* path, BTranslatorRoster* roster = NULL);
 
-	// The same for the file a ref names; NULL for a NULL or incomplete ref.
+	// The same for the file a ref names; NULL for a NULL or incomplete ref, or one whose name is
+	// not a single component.
 	static BBitmap* GetBitmap(const entry_ref* ref, BTranslatorRoster* roster = NULL);
 
 	// The same as GetBitmap(path, roster): always a file.
 	static BBitmap* GetBitmapFile(const char* path, BTranslatorRoster* roster = NULL);
+
+private:
+	static BBitmap* Read(const char* path, BTranslatorRoster* roster);
 };
 
 #endif

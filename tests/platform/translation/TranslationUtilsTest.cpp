@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -83,7 +87,34 @@ TEST(TranslationUtils, ReadsTheFileARefNames)
 	EXPECT_EQ(BTranslationUtils::GetBitmap(&missing), nullptr);
 	entry_ref blank;
 	EXPECT_EQ(BTranslationUtils::GetBitmap(&blank), nullptr);
+
+	// A ref names one entry of its folder: a name that climbs out of it names nothing.
+	const std::string inner = folder.File("inner");
+	ASSERT_EQ(mkdir(inner.c_str(), 0700), 0);
+	entry_ref climbing(1, 2, "../by ref.png");
+	ASSERT_EQ(climbing.set_directory_path(inner.c_str()), B_OK);
+	EXPECT_EQ(BTranslationUtils::GetBitmap(&climbing), nullptr);
+	rmdir(inner.c_str());
 	EXPECT_EQ(BTranslationUtils::GetBitmap(static_cast<const entry_ref*>(nullptr)), nullptr);
+}
+
+// "/boot/home" names the home folder here as everywhere on the platform, so a list of paths
+// written the BeOS way loads.
+TEST(TranslationUtils, BootHomeIsTheHomeFolder)
+{
+	StartVips();
+	TempFolder folder;
+	Picture(folder, "at home.png", {40, 50, 60});
+	const char* saved = getenv("HOME");
+	const std::string savedHome = saved != nullptr ? saved : "";
+	setenv("HOME", folder.Path().c_str(), 1);
+	std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap("/boot/home/at home.png"));
+	if (saved != nullptr)
+		setenv("HOME", savedHome.c_str(), 1);
+	else
+		unsetenv("HOME");
+	ASSERT_NE(bitmap, nullptr);
+	EXPECT_TRUE(Near(PixelAt(*bitmap, 3, 3), {40, 50, 60}, 0));
 }
 
 TEST(TranslationUtils, NamesAreTakenLiterally)
