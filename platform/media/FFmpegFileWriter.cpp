@@ -152,6 +152,14 @@ void FFmpegFileWriter::Discard()
 	// points at it.
 	if (fTrack)
 		fTrack->Release();
+	// Some muxers free what they hold between header and trailer (GIF its last packet) only in
+	// their trailer. Nothing more goes to the file, which is removed.
+	if (fHeaderWritten && !fTrailerWritten) {
+		if (fIoStatus == B_OK)
+			fIoStatus = B_CANCELED;
+		av_write_trailer(fMuxer.get());
+		fTrailerWritten = true;
+	}
 	fMuxer.reset();
 	if (fFd >= 0) {
 		close(fFd);
@@ -206,6 +214,7 @@ status_t FFmpegFileWriter::CloseFile()
 		status = fTrack->Finish();
 	if (status == B_OK) {
 		int result = av_write_trailer(fMuxer.get());
+		fTrailerWritten = true;
 		if (result < 0)
 			status = status_for_av_error(result);
 	}

@@ -113,6 +113,37 @@ TEST(MovieFile, AbandonedRenderLeavesTheOldFileAndNothingElse)
 	EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.avi"});
 }
 
+// Every muxer, abandoned with frames written: some keep a packet or their index until their
+// trailer, and that must be freed too (the leak checker sees it), without a byte more on disk.
+TEST(MovieFile, AbandonedRenderOfEveryFormatFreesTheMuxer)
+{
+	media_file_format format;
+	int32 cookie = 0;
+	while (get_next_file_format(&cookie, &format) == B_OK) {
+		media_codec_info codec;
+		media_format in = raw_video(64, 48);
+		int32 encoderCookie = 0;
+		if (get_next_encoder(&encoderCookie, &format, &in, nullptr, &codec) != B_OK)
+			continue;
+		SCOPED_TRACE(std::string(format.short_name) + " " + codec.short_name);
+		TempFolder folder;
+		write_whole_file(folder.File("out"), kOldContent);
+		entry_ref ref = folder.Ref("out");
+		{
+			BMediaFile file(&ref, &format);
+			media_format raw = raw_video(64, 48);
+			BMediaTrack* track = file.CreateTrack(&raw, &codec);
+			ASSERT_NE(track, nullptr);
+			ASSERT_EQ(file.CommitHeader(), B_OK);
+			std::vector<uint8_t> frame = detailed_frame(64, 48);
+			for (int i = 0; i < 3; i++)
+				ASSERT_EQ(track->WriteFrames(frame.data(), 1, B_MEDIA_KEY_FRAME), B_OK);
+		}
+		EXPECT_EQ(read_whole_file(folder.File("out")), kOldContent);
+		EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out"});
+	}
+}
+
 TEST(MovieFile, InitCheckSaysWhyATargetCannotBeWritten)
 {
 	TempFolder folder;
