@@ -207,23 +207,44 @@ int AsUnprivilegedUser(const std::function<int()>& body)
 
 TEST(MovieFile, FolderWithoutWritePermissionIsRefused)
 {
-	TempFolder folder;
-	write_whole_file(folder.File("out.avi"), kOldContent);
+	using std::filesystem::perms;
+	const perms readOnly = perms::owner_read | perms::owner_exec | perms::group_read
+		| perms::group_exec | perms::others_read | perms::others_exec;
+	// Each refused for its own reason: the folder, or the file it would replace.
+	struct Case {
+		const char* what;
+		perms folder;
+		bool oldFile;
+		perms file;
+	} cases[] = {
+		{"read-only folder, new file", readOnly, false, perms::none},
+		{"read-only folder, writable old file", readOnly, true, perms::all},
+		{"writable folder, read-only old file", perms::all, true, perms(0444)},
+	};
 	Movie movie = AviWith("mpeg4");
-	std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read
-		| std::filesystem::perms::owner_exec | std::filesystem::perms::group_read
-		| std::filesystem::perms::group_exec | std::filesystem::perms::others_read
-		| std::filesystem::perms::others_exec);
-	entry_ref ref = folder.Ref("out.avi");
-	int result = AsUnprivilegedUser([&] {
-		BMediaFile file(&ref, &movie.format);
-		return file.InitCheck() == B_PERMISSION_DENIED ? 0 : 1;
-	});
-	if (result == 100)
-		GTEST_SKIP() << "cannot give up root here to test permissions";
-	EXPECT_EQ(result, 0);
-	EXPECT_EQ(read_whole_file(folder.File("out.avi")), kOldContent);
-	EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.avi"});
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		TempFolder folder;
+		if (c.oldFile) {
+			write_whole_file(folder.File("out.avi"), kOldContent);
+			std::filesystem::permissions(folder.File("out.avi"), c.file);
+		}
+		std::filesystem::permissions(folder.Path(), c.folder);
+		entry_ref ref = folder.Ref("out.avi");
+		int result = AsUnprivilegedUser([&] {
+			BMediaFile file(&ref, &movie.format);
+			return file.InitCheck() == B_PERMISSION_DENIED ? 0 : 1;
+		});
+		if (result == 100)
+			GTEST_SKIP() << "cannot give up root here to test permissions";
+		EXPECT_EQ(result, 0);
+		std::vector<std::string> expected;
+		if (c.oldFile) {
+			EXPECT_EQ(read_whole_file(folder.File("out.avi")), kOldContent);
+			expected.push_back("out.avi");
+		}
+		EXPECT_EQ(folder.Entries(), expected);
+	}
 }
 
 // A small tmpfs of its own, when this process may mount one (root with mount rights). It is
