@@ -101,6 +101,9 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 		if (stat(fTargetPath.c_str(), &info) == 0) {
 			if (S_ISDIR(info.st_mode))
 				return B_IS_A_DIRECTORY;
+			// The movie replaces the file whole: a pipe or a device would be swapped for it.
+			if (!S_ISREG(info.st_mode))
+				return B_NOT_ALLOWED;
 			if (access(fTargetPath.c_str(), W_OK) != 0)
 				return status_for_errno(errno);
 			replacedMode = info.st_mode & 07777;

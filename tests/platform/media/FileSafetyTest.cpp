@@ -20,6 +20,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,6 +150,7 @@ TEST(MovieFile, InitCheckSaysWhyATargetCannotBeWritten)
 	TempFolder folder;
 	write_whole_file(folder.File("plain-file"), kOldContent);
 	std::filesystem::create_directory(folder.File("a-folder"));
+	ASSERT_EQ(mkfifo(folder.File("a-pipe").c_str(), 0666), 0);
 	Movie movie = AviWith("mpeg4");
 
 	struct Case {
@@ -159,6 +161,8 @@ TEST(MovieFile, InitCheckSaysWhyATargetCannotBeWritten)
 		{"missing", "out.avi", B_ENTRY_NOT_FOUND},
 		{"plain-file", "out.avi", B_NOT_A_DIRECTORY},
 		{"", "a-folder", B_IS_A_DIRECTORY},
+		// A movie cannot go into a pipe or a device, and must not replace one.
+		{"", "a-pipe", B_NOT_ALLOWED},
 		{"", "", B_BAD_VALUE},
 		{"", "..", B_BAD_VALUE},
 		{nullptr, "out.avi", B_BAD_VALUE},
@@ -180,10 +184,14 @@ TEST(MovieFile, InitCheckSaysWhyATargetCannotBeWritten)
 	media_file_format unknown = movie.format;
 	strcpy(unknown.short_name, "no-such-muxer");
 	EXPECT_EQ(BMediaFile(&ref, &unknown).InitCheck(), B_BAD_VALUE);
+	entry_ref device;
+	device.set_directory_path("/dev");
+	device.set_name("null");
+	EXPECT_EQ(BMediaFile(&device, &movie.format).InitCheck(), B_NOT_ALLOWED);
 	EXPECT_EQ(BMediaFile(nullptr, &movie.format).InitCheck(), B_BAD_VALUE);
 	EXPECT_EQ(BMediaFile(&ref, nullptr).InitCheck(), B_BAD_VALUE);
 
-	std::vector<std::string> expected{"a-folder", "plain-file"};
+	std::vector<std::string> expected{"a-folder", "a-pipe", "plain-file"};
 	EXPECT_EQ(folder.Entries(), expected);
 	EXPECT_EQ(read_whole_file(folder.File("plain-file")), kOldContent);
 }
