@@ -22,17 +22,6 @@ constexpr int kIoBufferSize = 1 << 16;
 
 std::atomic<uint32> sPartialCounter{0};
 
-const AVOutputFormat* MuxerNamed(const char* name)
-{
-	// The first of a name: FFmpeg has two "matroska" muxers, and the second is audio only.
-	void* opaque = nullptr;
-	while (const AVOutputFormat* muxer = av_muxer_iterate(&opaque)) {
-		if (strcmp(muxer->name, name) == 0)
-			return muxer;
-	}
-	return nullptr;
-}
-
 // Removes the hidden files that processes which are gone left in `directory`:
 // ".frameloom-partial.<pid>.<n>.<name>".
 void RemoveAbandonedPartials(const std::string& directory)
@@ -129,7 +118,7 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 	if (replacedMode != 0)
 		fchmod(fFd, replacedMode);
 
-	const AVOutputFormat* muxer = MuxerNamed(fFormat.muxer);
+	const AVOutputFormat* muxer = muxer_named(fFormat.muxer);
 	if (muxer == nullptr)
 		return B_UNSUPPORTED;
 	AVFormatContext* context = nullptr;
