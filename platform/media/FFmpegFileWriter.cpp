@@ -109,7 +109,14 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 		return B_NO_MEMORY;
 	}
 
-	fFd = open(fPartialPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+	const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+	fFd = open(fPartialPath.c_str(), flags, 0666);
+	if (fFd < 0 && errno == EEXIST) {
+		// This process never used this name before: it is the leftover of a killed process
+		// that had the same process id.
+		unlink(fPartialPath.c_str());
+		fFd = open(fPartialPath.c_str(), flags, 0666);
+	}
 	if (fFd < 0) {
 		fPartialPath.clear();
 		return status_for_errno(errno);

@@ -377,6 +377,33 @@ TEST(MovieFile, PartialOfAKilledRenderIsNamedAndCleanedUpLater)
 	EXPECT_EQ(folder.Entries(), expected);
 }
 
+// After a restart a process may get the number of one that was killed writing the same movie
+// (in a container it gets the same number every time): that leftover is no obstacle.
+TEST(MovieFile, PartialOfAKilledProcessWithOurNumberIsNoObstacle)
+{
+	TempFolder folder;
+	Movie movie = AviWith("mpeg4");
+	// The name the next movie's hidden file gets: the one after this movie's.
+	std::string next;
+	{
+		entry_ref ref = folder.Ref("probe.avi");
+		BMediaFile probe(&ref, &movie.format);
+		ASSERT_EQ(probe.InitCheck(), B_OK);
+		std::vector<std::string> names = folder.Entries();
+		ASSERT_EQ(names.size(), 1u);
+		const std::string prefix = ".frameloom-partial." + std::to_string(getpid()) + ".";
+		ASSERT_EQ(names[0].rfind(prefix, 0), 0u) << names[0];
+		next = prefix + std::to_string(std::stoi(names[0].substr(prefix.size())) + 1)
+			+ ".out.avi";
+	}
+	write_whole_file(folder.File(next), kOldContent);
+	EXPECT_EQ(WriteMovie(folder.Ref("out.avi"), movie, 1), B_OK);
+	EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.avi"});
+	ReadMovie read = read_movie(folder.File("out.avi"));
+	ASSERT_TRUE(read.opened) << read.error;
+	EXPECT_EQ(read.frames, 1);
+}
+
 TEST(MovieFile, TwoMoviesAtOnceIntoOneFolder)
 {
 	TempFolder folder;
