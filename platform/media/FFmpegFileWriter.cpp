@@ -96,6 +96,9 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 			if (access(fTargetPath.c_str(), W_OK) != 0)
 				return status_for_errno(errno);
 			replacedMode = info.st_mode & 07777;
+		} else if (errno != ENOENT) {
+			// A name too long, a loop of links: the move into place would fail at the end.
+			return status_for_errno(errno);
 		}
 
 		RemoveAbandonedPartials(folder);

@@ -184,6 +184,9 @@ TEST(MovieFile, InitCheckSaysWhyATargetCannotBeWritten)
 	media_file_format unknown = movie.format;
 	strcpy(unknown.short_name, "no-such-muxer");
 	EXPECT_EQ(BMediaFile(&ref, &unknown).InitCheck(), B_BAD_VALUE);
+	// Found out before the render, not when the finished movie is moved into place.
+	entry_ref longName = folder.Ref(std::string(300, 'm') + ".avi");
+	EXPECT_EQ(BMediaFile(&longName, &movie.format).InitCheck(), B_NAME_TOO_LONG);
 	entry_ref device;
 	device.set_directory_path("/dev");
 	device.set_name("null");
