@@ -19,9 +19,9 @@ public:
 	BitmapMovie& operator=(const BitmapMovie&) = delete;
 
 	// Opens a new movie with one track of trackFormat and codec (the media services get a copy
-	// of trackFormat, which they may adjust); a quality >= 0 is handed to the track, a negative one leaves the encoder's
-	// default. Only while no file is open. InitCheck()'s status, or B_ERROR when no track can
-	// be made.
+	// of trackFormat, which they may adjust); a quality >= 0 is handed to the track, a negative
+	// one leaves the encoder's default. Only while no file is open. InitCheck()'s status, or
+	// B_ERROR when no track can be made.
 	status_t CreateFile(const entry_ref& ref, const media_file_format& format,
 		const media_format& trackFormat, const media_codec_info& codec, float quality);
 

@@ -1,5 +1,6 @@
 // Encodes raw B_RGB32 frames into a movie through BitmapMovie, as the program does (each frame
-// copied into the frame bitmap, then written as a key frame), and prints the seconds it took.
+// copied into the frame bitmap, then written as a key frame), and prints the seconds the movie
+// took (run.sh times the whole command, as it does ffmpeg).
 //
 // movie_bench FRAMES.raw WIDTH HEIGHT COUNT MUXER ENCODER QUALITY OUTPUT
 // The raw file holds whole frames; they are used in turn, from the start again when they run
@@ -53,8 +54,12 @@ int main(int argc, char** argv)
 	const float quality = float(atof(argv[7]));
 	const std::string output = argv[8];
 
-	std::ifstream in(argv[1], std::ios::binary);
-	std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	// Read whole, in one piece: ffmpeg reads its input as fast.
+	std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
+	std::vector<char> raw(in ? size_t(in.tellg()) : 0);
+	in.seekg(0);
+	if (!in.read(raw.data(), std::streamsize(raw.size())))
+		raw.clear();
 	const size_t frameBytes = size_t(width) * size_t(height) * 4;
 	const size_t frames = raw.size() / frameBytes;
 	if (width <= 0 || height <= 0 || count <= 0 || frames == 0) {

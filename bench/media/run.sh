@@ -36,22 +36,28 @@ declare -A muxer=([libx264]=avi [mpeg4]=avi [mjpeg]=avi [libvpx-vp9]=webm)
 colour="-colorspace bt470bg -color_primaries bt709 -color_trc iec61966-2-1 -sws_flags bicubic"
 
 best() { sort -g | head -n 1; }
+# Seconds a whole command takes, start-up and reading the frames included, the same for both.
+timed() {
+  local start
+  start=$(date +%s%N)
+  "$@" >/dev/null || return
+  awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'
+}
 printf '%-12s %12s %12s %7s %14s %14s\n' encoder frameloom_s ffmpeg_s ratio frameloom_bytes \
   ffmpeg_bytes
 for encoder in libx264 mpeg4 mjpeg libvpx-vp9; do
   out="$work/out.${muxer[$encoder]}"
   ours=() theirs=()
   for _ in $(seq "$runs"); do
-    ours+=("$("$bench" "$work/frames.raw" $width $height $count "${muxer[$encoder]}" \
+    ours+=("$(timed "$bench" "$work/frames.raw" $width $height $count "${muxer[$encoder]}" \
       "$encoder" $quality "$out")")
     ourBytes=$(stat -c %s "$out")
     rm -f "$out"
-    start=$(date +%s%N)
     # shellcheck disable=SC2086
-    ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt bgr0 \
-      -s ${width}x${height} -r 25 -stream_loop 9 -i "$work/frames.raw" -frames:v $count \
-      ${cli[$encoder]} $colour -force_key_frames 'expr:1' -f "${muxer[$encoder]}" "$out"
-    theirs+=("$(awk -v a="$start" -v b="$(date +%s%N)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')")
+    theirs+=("$(timed ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo \
+      -pix_fmt bgr0 -s ${width}x${height} -r 25 -stream_loop 9 -i "$work/frames.raw" \
+      -frames:v $count ${cli[$encoder]} $colour -force_key_frames 'expr:1' \
+      -f "${muxer[$encoder]}" "$out")")
     theirBytes=$(stat -c %s "$out")
     rm -f "$out"
   done

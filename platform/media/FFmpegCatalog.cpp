@@ -1,5 +1,7 @@
 #include "FFmpegCatalog.h"
 
+#include "FFmpegSupport.h"
+
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -156,16 +158,6 @@ const FormatEntry kFormats[] = {
 		B_MP3_FORMAT_FAMILY, kAudio, {}},
 };
 
-bool MuxerPresent(const char* name)
-{
-	void* opaque = nullptr;
-	while (const AVOutputFormat* muxer = av_muxer_iterate(&opaque)) {
-		if (strcmp(muxer->name, name) == 0)
-			return true;
-	}
-	return false;
-}
-
 bool EncoderPresent(const char* name)
 {
 	const AVCodec* codec = avcodec_find_encoder_by_name(name);
@@ -187,7 +179,7 @@ const Catalog* BuildCatalog()
 		try {
 			auto* catalog = new Catalog;
 			for (const FormatEntry& format : kFormats) {
-				if (!MuxerPresent(format.muxer))
+				if (muxer_named(format.muxer) == nullptr)
 					continue;
 				std::vector<const EncoderEntry*> encoders;
 				for (int32 id : format.encoders) {

@@ -22,17 +22,6 @@ constexpr int kIoBufferSize = 1 << 16;
 
 std::atomic<uint32> sPartialCounter{0};
 
-const AVOutputFormat* MuxerNamed(const char* name)
-{
-	// The first of a name: FFmpeg has two "matroska" muxers, and the second is audio only.
-	void* opaque = nullptr;
-	while (const AVOutputFormat* muxer = av_muxer_iterate(&opaque)) {
-		if (strcmp(muxer->name, name) == 0)
-			return muxer;
-	}
-	return nullptr;
-}
-
 // Removes the hidden files that processes which are gone left in `directory`:
 // ".frameloom-partial.<pid>.<n>.<name>".
 void RemoveAbandonedPartials(const std::string& directory)
@@ -101,9 +90,15 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 		if (stat(fTargetPath.c_str(), &info) == 0) {
 			if (S_ISDIR(info.st_mode))
 				return B_IS_A_DIRECTORY;
+			// The movie replaces the file whole: a pipe or a device would be swapped for it.
+			if (!S_ISREG(info.st_mode))
+				return B_NOT_ALLOWED;
 			if (access(fTargetPath.c_str(), W_OK) != 0)
 				return status_for_errno(errno);
 			replacedMode = info.st_mode & 07777;
+		} else if (errno != ENOENT) {
+			// A name too long, a loop of links: the move into place would fail at the end.
+			return status_for_errno(errno);
 		}
 
 		RemoveAbandonedPartials(folder);
@@ -117,7 +112,14 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 		return B_NO_MEMORY;
 	}
 
-	fFd = open(fPartialPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+	const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+	fFd = open(fPartialPath.c_str(), flags, 0666);
+	if (fFd < 0 && errno == EEXIST) {
+		// This process never used this name before: it is the leftover of a killed process
+		// that had the same process id.
+		unlink(fPartialPath.c_str());
+		fFd = open(fPartialPath.c_str(), flags, 0666);
+	}
 	if (fFd < 0) {
 		fPartialPath.clear();
 		return status_for_errno(errno);
@@ -126,7 +128,7 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 	if (replacedMode != 0)
 		fchmod(fFd, replacedMode);
 
-	const AVOutputFormat* muxer = MuxerNamed(fFormat.muxer);
+	const AVOutputFormat* muxer = muxer_named(fFormat.muxer);
 	if (muxer == nullptr)
 		return B_UNSUPPORTED;
 	AVFormatContext* context = nullptr;
@@ -152,6 +154,14 @@ void FFmpegFileWriter::Discard()
 	// points at it.
 	if (fTrack)
 		fTrack->Release();
+	// Some muxers free what they hold between header and trailer (GIF its last packet) only in
+	// their trailer. Nothing more goes to the file, which is removed.
+	if (fHeaderWritten && !fTrailerWritten) {
+		if (fIoStatus == B_OK)
+			fIoStatus = B_CANCELED;
+		av_write_trailer(fMuxer.get());
+		fTrailerWritten = true;
+	}
 	fMuxer.reset();
 	if (fFd >= 0) {
 		close(fFd);
@@ -206,6 +216,7 @@ status_t FFmpegFileWriter::CloseFile()
 		status = fTrack->Finish();
 	if (status == B_OK) {
 		int result = av_write_trailer(fMuxer.get());
+		fTrailerWritten = true;
 		if (result < 0)
 			status = status_for_av_error(result);
 	}

@@ -43,6 +43,7 @@ private:
 	// The first failure of a write or seek; the muxer only sees "I/O error".
 	status_t fIoStatus = B_OK;
 	bool fHeaderWritten = false;
+	bool fTrailerWritten = false;
 	bool fClosed = false;
 };
 

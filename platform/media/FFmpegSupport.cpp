@@ -1,6 +1,7 @@
 #include "FFmpegSupport.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace BPrivate::media {
 
@@ -13,6 +14,16 @@ void OutputContextFree::operator()(AVFormatContext* context) const
 		avio_context_free(&context->pb);
 	}
 	avformat_free_context(context);
+}
+
+const AVOutputFormat* muxer_named(const char* name)
+{
+	void* opaque = nullptr;
+	while (const AVOutputFormat* muxer = av_muxer_iterate(&opaque)) {
+		if (strcmp(muxer->name, name) == 0)
+			return muxer;
+	}
+	return nullptr;
 }
 
 status_t status_for_av_error(int error)

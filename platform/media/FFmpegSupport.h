@@ -41,6 +41,10 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
 using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextFree>;
 
+// The muxer of that name, or NULL. The first of a name: FFmpeg has two "matroska" muxers, and
+// the second is audio only.
+const AVOutputFormat* muxer_named(const char* name);
+
 // The status for an FFmpeg error code (a negative errno where FFmpeg passes one on).
 status_t status_for_av_error(int error);
 

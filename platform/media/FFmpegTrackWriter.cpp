@@ -423,14 +423,17 @@ status_t FFmpegTrackWriter::WriteFrames(const void* data, int32 count, int32 fla
 			frame.reset(av_frame_alloc());
 			if (!frame)
 				return Fail(B_NO_MEMORY);
+		} else if (!av_frame_is_writable(frame.get())) {
+			// The encoder still holds the old memory (frame threads): the frame gets new memory.
+			// The conversion fills it whole, so the old pictures need not be copied into it.
+			av_frame_unref(frame.get());
+		}
+		if (frame->buf[0] == nullptr) {
 			frame->format = fPixelFormat;
 			frame->width = fWidth;
 			frame->height = fHeight;
 			if (av_frame_get_buffer(frame.get(), 0) < 0)
 				return Fail(B_NO_MEMORY);
-		} else if (av_frame_make_writable(frame.get()) < 0) {
-			// Where the encoder still holds the old memory, the frame needs new memory.
-			return Fail(B_NO_MEMORY);
 		}
 
 		// The caller's rows, lent to swscale for this one conversion.

@@ -32,7 +32,9 @@ public:
 
 	// B_OK when the movie can be written; else why not: B_BAD_VALUE (no ref or format, or a
 	// format the services do not know), B_ENTRY_NOT_FOUND (no such folder), B_NOT_A_DIRECTORY,
-	// B_IS_A_DIRECTORY (the target is a folder), B_PERMISSION_DENIED, B_READ_ONLY_DEVICE, ...
+	// B_IS_A_DIRECTORY (the target is a folder), B_NOT_ALLOWED (the target is a pipe, a device
+	// or another file that is not a plain one), B_NAME_TOO_LONG, B_PERMISSION_DENIED,
+	// B_READ_ONLY_DEVICE, ...
 	status_t InitCheck() const;
 
 	// A track owned by the file, or NULL when the encoder cannot be set up for that format, size

@@ -20,6 +20,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,11 +114,43 @@ TEST(MovieFile, AbandonedRenderLeavesTheOldFileAndNothingElse)
 	EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.avi"});
 }
 
+// Every muxer, abandoned with frames written: some keep a packet or their index until their
+// trailer, and that must be freed too (the leak checker sees it), without a byte more on disk.
+TEST(MovieFile, AbandonedRenderOfEveryFormatFreesTheMuxer)
+{
+	media_file_format format;
+	int32 cookie = 0;
+	while (get_next_file_format(&cookie, &format) == B_OK) {
+		media_codec_info codec;
+		media_format in = raw_video(64, 48);
+		int32 encoderCookie = 0;
+		if (get_next_encoder(&encoderCookie, &format, &in, nullptr, &codec) != B_OK)
+			continue;
+		SCOPED_TRACE(std::string(format.short_name) + " " + codec.short_name);
+		TempFolder folder;
+		write_whole_file(folder.File("out"), kOldContent);
+		entry_ref ref = folder.Ref("out");
+		{
+			BMediaFile file(&ref, &format);
+			media_format raw = raw_video(64, 48);
+			BMediaTrack* track = file.CreateTrack(&raw, &codec);
+			ASSERT_NE(track, nullptr);
+			ASSERT_EQ(file.CommitHeader(), B_OK);
+			std::vector<uint8_t> frame = detailed_frame(64, 48);
+			for (int i = 0; i < 3; i++)
+				ASSERT_EQ(track->WriteFrames(frame.data(), 1, B_MEDIA_KEY_FRAME), B_OK);
+		}
+		EXPECT_EQ(read_whole_file(folder.File("out")), kOldContent);
+		EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out"});
+	}
+}
+
 TEST(MovieFile, InitCheckSaysWhyATargetCannotBeWritten)
 {
 	TempFolder folder;
 	write_whole_file(folder.File("plain-file"), kOldContent);
 	std::filesystem::create_directory(folder.File("a-folder"));
+	ASSERT_EQ(mkfifo(folder.File("a-pipe").c_str(), 0666), 0);
 	Movie movie = AviWith("mpeg4");
 
 	struct Case {
@@ -128,6 +161,8 @@ TEST(MovieFile, InitCheckSaysWhyATargetCannotBeWritten)
 		{"missing", "out.avi", B_ENTRY_NOT_FOUND},
 		{"plain-file", "out.avi", B_NOT_A_DIRECTORY},
 		{"", "a-folder", B_IS_A_DIRECTORY},
+		// A movie cannot go into a pipe or a device, and must not replace one.
+		{"", "a-pipe", B_NOT_ALLOWED},
 		{"", "", B_BAD_VALUE},
 		{"", "..", B_BAD_VALUE},
 		{nullptr, "out.avi", B_BAD_VALUE},
@@ -149,10 +184,17 @@ TEST(MovieFile, InitCheckSaysWhyATargetCannotBeWritten)
 	media_file_format unknown = movie.format;
 	strcpy(unknown.short_name, "no-such-muxer");
 	EXPECT_EQ(BMediaFile(&ref, &unknown).InitCheck(), B_BAD_VALUE);
+	// Found out before the render, not when the finished movie is moved into place.
+	entry_ref longName = folder.Ref(std::string(300, 'm') + ".avi");
+	EXPECT_EQ(BMediaFile(&longName, &movie.format).InitCheck(), B_NAME_TOO_LONG);
+	entry_ref device;
+	device.set_directory_path("/dev");
+	device.set_name("null");
+	EXPECT_EQ(BMediaFile(&device, &movie.format).InitCheck(), B_NOT_ALLOWED);
 	EXPECT_EQ(BMediaFile(nullptr, &movie.format).InitCheck(), B_BAD_VALUE);
 	EXPECT_EQ(BMediaFile(&ref, nullptr).InitCheck(), B_BAD_VALUE);
 
-	std::vector<std::string> expected{"a-folder", "plain-file"};
+	std::vector<std::string> expected{"a-folder", "a-pipe", "plain-file"};
 	EXPECT_EQ(folder.Entries(), expected);
 	EXPECT_EQ(read_whole_file(folder.File("plain-file")), kOldContent);
 }
@@ -176,23 +218,44 @@ int AsUnprivilegedUser(const std::function<int()>& body)
 
 TEST(MovieFile, FolderWithoutWritePermissionIsRefused)
 {
-	TempFolder folder;
-	write_whole_file(folder.File("out.avi"), kOldContent);
+	using std::filesystem::perms;
+	const perms readOnly = perms::owner_read | perms::owner_exec | perms::group_read
+		| perms::group_exec | perms::others_read | perms::others_exec;
+	// Each refused for its own reason: the folder, or the file it would replace.
+	struct Case {
+		const char* what;
+		perms folder;
+		bool oldFile;
+		perms file;
+	} cases[] = {
+		{"read-only folder, new file", readOnly, false, perms::none},
+		{"read-only folder, writable old file", readOnly, true, perms::all},
+		{"writable folder, read-only old file", perms::all, true, perms(0444)},
+	};
 	Movie movie = AviWith("mpeg4");
-	std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read
-		| std::filesystem::perms::owner_exec | std::filesystem::perms::group_read
-		| std::filesystem::perms::group_exec | std::filesystem::perms::others_read
-		| std::filesystem::perms::others_exec);
-	entry_ref ref = folder.Ref("out.avi");
-	int result = AsUnprivilegedUser([&] {
-		BMediaFile file(&ref, &movie.format);
-		return file.InitCheck() == B_PERMISSION_DENIED ? 0 : 1;
-	});
-	if (result == 100)
-		GTEST_SKIP() << "cannot give up root here to test permissions";
-	EXPECT_EQ(result, 0);
-	EXPECT_EQ(read_whole_file(folder.File("out.avi")), kOldContent);
-	EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.avi"});
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		TempFolder folder;
+		if (c.oldFile) {
+			write_whole_file(folder.File("out.avi"), kOldContent);
+			std::filesystem::permissions(folder.File("out.avi"), c.file);
+		}
+		std::filesystem::permissions(folder.Path(), c.folder);
+		entry_ref ref = folder.Ref("out.avi");
+		int result = AsUnprivilegedUser([&] {
+			BMediaFile file(&ref, &movie.format);
+			return file.InitCheck() == B_PERMISSION_DENIED ? 0 : 1;
+		});
+		if (result == 100)
+			GTEST_SKIP() << "cannot give up root here to test permissions";
+		EXPECT_EQ(result, 0);
+		std::vector<std::string> expected;
+		if (c.oldFile) {
+			EXPECT_EQ(read_whole_file(folder.File("out.avi")), kOldContent);
+			expected.push_back("out.avi");
+		}
+		EXPECT_EQ(folder.Entries(), expected);
+	}
 }
 
 // A small tmpfs of its own, when this process may mount one (root with mount rights). It is
@@ -315,6 +378,33 @@ TEST(MovieFile, PartialOfAKilledRenderIsNamedAndCleanedUpLater)
 	EXPECT_EQ(WriteMovie(folder.Ref("other.avi"), movie, 1), B_OK);
 	std::vector<std::string> expected{"other.avi", "out.avi"};
 	EXPECT_EQ(folder.Entries(), expected);
+}
+
+// After a restart a process may get the number of one that was killed writing the same movie
+// (in a container it gets the same number every time): that leftover is no obstacle.
+TEST(MovieFile, PartialOfAKilledProcessWithOurNumberIsNoObstacle)
+{
+	TempFolder folder;
+	Movie movie = AviWith("mpeg4");
+	// The name the next movie's hidden file gets: the one after this movie's.
+	std::string next;
+	{
+		entry_ref ref = folder.Ref("probe.avi");
+		BMediaFile probe(&ref, &movie.format);
+		ASSERT_EQ(probe.InitCheck(), B_OK);
+		std::vector<std::string> names = folder.Entries();
+		ASSERT_EQ(names.size(), 1u);
+		const std::string prefix = ".frameloom-partial." + std::to_string(getpid()) + ".";
+		ASSERT_EQ(names[0].rfind(prefix, 0), 0u) << names[0];
+		next = prefix + std::to_string(std::stoi(names[0].substr(prefix.size())) + 1)
+			+ ".out.avi";
+	}
+	write_whole_file(folder.File(next), kOldContent);
+	EXPECT_EQ(WriteMovie(folder.Ref("out.avi"), movie, 1), B_OK);
+	EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.avi"});
+	ReadMovie read = read_movie(folder.File("out.avi"));
+	ASSERT_TRUE(read.opened) << read.error;
+	EXPECT_EQ(read.frames, 1);
 }
 
 TEST(MovieFile, TwoMoviesAtOnceIntoOneFolder)
