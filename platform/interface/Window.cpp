@@ -176,6 +176,10 @@ bool BWindow::QuitRequested()
 
 void BWindow::Quit()
 {
+	// A caller without the lock waits for it, as BLooper::Quit() does, before the window leaves
+	// the screen: whoever holds it now keeps a window that shows what it draws.
+	if (!IsLocked() && !Lock())
+		return;
 	if (fDisplay != nullptr) {
 		fSurface->SetDisplay(nullptr);
 		fDisplay->RemoveWindow(this);

@@ -43,6 +43,8 @@ public:
 	virtual void MessageReceived(BMessage* message);
 	// Asked when the close button is pressed; true lets the window quit. The default says true.
 	virtual bool QuitRequested();
+	// Takes the window off the screen and ends it as BLooper::Quit() does; a caller that does not
+	// hold the lock waits for it first.
 	virtual void Quit();
 	virtual void WindowActivated(bool active);
 	virtual void FrameMoved(BPoint newPosition);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -325,6 +326,31 @@ TEST(WindowClose, TheCloseButtonAsksQuitRequested)
 	screen.Close(window);
 	for (int i = 0; i < 500 && screen.CountWindows() > 0; i++)
 		snooze(10000);
+	EXPECT_EQ(screen.CountWindows(), 0);
+}
+
+// Quit() from a thread without the lock waits for it, as a looper's does: whoever holds the
+// lock keeps a window that is on the screen and shows what it draws until it lets go.
+TEST(WindowClose, QuitFromAnotherThreadWaitsForTheLockHolder)
+{
+	MemoryDisplay screen;
+	screen.Install();
+	BWindow* window = new BWindow(BRect(0, 0, 99, 99), "held", B_TITLED_WINDOW, 0);
+	ProbeView* view = new ProbeView(BRect(0, 0, 99, 99), "view");
+	window->AddChild(view);
+	window->Show();
+	ASSERT_EQ(screen.WaitForIdle(window), B_OK);
+
+	ASSERT_TRUE(window->Lock());
+	std::thread quitter([window] { window->Quit(); });
+	// Long enough for a Quit() that does not wait to have taken the window off the screen.
+	snooze(100000);
+	EXPECT_EQ(screen.CountWindows(), 1);
+	view->SetHighColor(make_color(0, 0, 200));
+	view->FillRect(BRect(0, 0, 9, 9));
+	EXPECT_EQ(screen.PixelAt(window, BPoint(5, 5)), make_color(0, 0, 200));
+	window->Unlock();
+	quitter.join();
 	EXPECT_EQ(screen.CountWindows(), 0);
 }
 
