@@ -354,6 +354,36 @@ TEST(WindowClose, QuitFromAnotherThreadWaitsForTheLockHolder)
 	EXPECT_EQ(screen.CountWindows(), 0);
 }
 
+// On 'quit', asks itself to quit once another message waits behind that one, as a button that
+// closes its window does while someone waits for the window to catch up.
+class SelfClosingWindow : public BWindow {
+public:
+	SelfClosingWindow() : BWindow(BRect(0, 0, 99, 99), "closing", B_TITLED_WINDOW, 0) {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != 'quit') {
+			BWindow::MessageReceived(message);
+			return;
+		}
+		while (!IsMessageWaiting())
+			snooze(1000);
+		PostMessage(B_QUIT_REQUESTED);
+	}
+};
+
+TEST(WindowClose, WaitingForAWindowThatQuitsEndsWhenItIsGone)
+{
+	MemoryDisplay screen;
+	screen.Install();
+	BWindow* window = new SelfClosingWindow;
+	window->Show();
+	ASSERT_EQ(screen.WaitForIdle(window), B_OK);
+	window->PostMessage('quit');
+	EXPECT_EQ(screen.WaitForIdle(window, 10000000), B_BAD_VALUE);
+	EXPECT_EQ(screen.CountWindows(), 0);
+}
+
 TEST(WindowClose, QuittingTheApplicationQuitsItsWindows)
 {
 	MemoryDisplay screen;
