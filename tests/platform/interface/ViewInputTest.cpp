@@ -398,4 +398,22 @@ TEST(WindowClose, QuittingTheApplicationQuitsItsWindows)
 	EXPECT_EQ(screen.CountWindows(), 0);
 }
 
+// The application asks its windows before it quits, and its end quits them, asked or not.
+TEST(WindowClose, TheApplicationAsksItsWindowsAndItsEndQuitsThem)
+{
+	MemoryDisplay screen;
+	screen.Install();
+	int asked = -1000;
+	{
+		BApplication application("application/x-vnd.frameloom-window-end-test");
+		ReluctantWindow* window = new ReluctantWindow(&asked);
+		window->Show();
+		EXPECT_FALSE(application.QuitRequested());
+		EXPECT_EQ(asked, -999);
+		EXPECT_EQ(screen.CountWindows(), 1);
+	}
+	EXPECT_EQ(asked, -999);
+	EXPECT_EQ(screen.CountWindows(), 0);
+}
+
 }  // namespace
