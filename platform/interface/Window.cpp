@@ -245,7 +245,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		}
 		case B_WINDOW_MOVED: {
 			BPoint where;
-			if (message->FindPoint("where", &where) != B_OK)
+			// The screen also reports the moves MoveTo() asked for, which have been told.
+			if (message->FindPoint("where", &where) != B_OK || where == fFrame.LeftTop())
 				return;
 			fFrame.OffsetTo(where);
 			FrameMoved(where);
