@@ -65,7 +65,8 @@ public:
 	status_t SetActive(BWindow* window, bool active);
 
 	// Returns once the window has handled everything posted so far and drawn its updates;
-	// B_TIMED_OUT when it could not within timeout (its lock held elsewhere, for instance).
+	// B_TIMED_OUT when it could not within timeout (its lock held elsewhere, for instance);
+	// B_BAD_VALUE when the window quit first.
 	status_t WaitForIdle(BWindow* window, bigtime_t timeout = 5000000);
 
 	// What the screen shows of the window now: what it has drawn and reported, as the real

@@ -82,6 +82,7 @@ struct SDLDisplay::Thread {
 	void HandleWindowEvent(const SDL_WindowEvent& event);
 	void FinishDrop();
 	Window* FindWindow(Uint32 id);
+	Window* FindWindow(BWindow* window);
 	void Post(Uint32 id, const BMessage& message);
 	void SetMouse(BWindow* window, BPoint where, uint32 held);
 };
@@ -203,6 +204,12 @@ SDLDisplay::Thread::Window* SDLDisplay::Thread::FindWindow(Uint32 id)
 	if (id == 0 && windows.size() == 1)
 		return &windows.begin()->second;
 	return nullptr;
+}
+
+SDLDisplay::Thread::Window* SDLDisplay::Thread::FindWindow(BWindow* window)
+{
+	auto found = ids.find(window);
+	return found != ids.end() ? &windows[found->second] : nullptr;
 }
 
 void SDLDisplay::Thread::Post(Uint32 id, const BMessage& message)
@@ -563,17 +570,16 @@ void SDLDisplay::ShowWindow(BWindow* window, bool show)
 {
 	Thread* thread = fThread.get();
 	thread->Run([thread, window, show] {
-		auto found = thread->ids.find(window);
-		if (found == thread->ids.end())
+		Thread::Window* entry = thread->FindWindow(window);
+		if (entry == nullptr)
 			return;
-		Thread::Window& entry = thread->windows[found->second];
-		entry.shown = show;
-		entry.presentAll = true;
+		entry->shown = show;
+		entry->presentAll = true;
 		if (show) {
-			SDL_ShowWindow(entry.sdl);
-			SDL_RaiseWindow(entry.sdl);
+			SDL_ShowWindow(entry->sdl);
+			SDL_RaiseWindow(entry->sdl);
 		} else {
-			SDL_HideWindow(entry.sdl);
+			SDL_HideWindow(entry->sdl);
 		}
 	}, false);
 }
@@ -583,9 +589,8 @@ void SDLDisplay::SetWindowTitle(BWindow* window, const char* title)
 	Thread* thread = fThread.get();
 	const std::string name = title != nullptr ? title : "";
 	thread->Run([thread, window, name] {
-		auto found = thread->ids.find(window);
-		if (found != thread->ids.end())
-			SDL_SetWindowTitle(thread->windows[found->second].sdl, name.c_str());
+		if (Thread::Window* entry = thread->FindWindow(window))
+			SDL_SetWindowTitle(entry->sdl, name.c_str());
 	}, false);
 }
 
@@ -593,13 +598,12 @@ void SDLDisplay::SetWindowFrame(BWindow* window, BRect frame)
 {
 	Thread* thread = fThread.get();
 	thread->Run([thread, window, frame] {
-		auto found = thread->ids.find(window);
-		if (found == thread->ids.end())
+		Thread::Window* entry = thread->FindWindow(window);
+		if (entry == nullptr)
 			return;
-		Thread::Window& entry = thread->windows[found->second];
-		SDL_SetWindowPosition(entry.sdl, int(frame.left), int(frame.top));
-		SDL_SetWindowSize(entry.sdl, frame.IntegerWidth() + 1, frame.IntegerHeight() + 1);
-		entry.presentAll = true;
+		SDL_SetWindowPosition(entry->sdl, int(frame.left), int(frame.top));
+		SDL_SetWindowSize(entry->sdl, frame.IntegerWidth() + 1, frame.IntegerHeight() + 1);
+		entry->presentAll = true;
 	}, false);
 }
 
@@ -607,9 +611,8 @@ void SDLDisplay::ActivateWindow(BWindow* window)
 {
 	Thread* thread = fThread.get();
 	thread->Run([thread, window] {
-		auto found = thread->ids.find(window);
-		if (found != thread->ids.end())
-			SDL_RaiseWindow(thread->windows[found->second].sdl);
+		if (Thread::Window* entry = thread->FindWindow(window))
+			SDL_RaiseWindow(entry->sdl);
 	}, false);
 }
 
@@ -626,10 +629,10 @@ void SDLDisplay::SetDragOutline(BWindow* window, BRect rect)
 {
 	Thread* thread = fThread.get();
 	thread->Run([thread, window, rect] {
-		auto found = thread->ids.find(window);
-		if (found == thread->ids.end())
+		Thread::Window* entry = thread->FindWindow(window);
+		if (entry == nullptr)
 			return;
-		thread->windows[found->second].outline = rect;
+		entry->outline = rect;
 		std::lock_guard guard(thread->lock);
 		thread->changed.insert(window);
 	}, false);

@@ -810,11 +810,12 @@ status_t Painter::DrawPixels(const void* bits, int32 width, int32 height, int32 
 		return B_OK;
 	if ((dr - dl) > 32767 * 16.0 || (db - dt) > 32767 * 16.0)
 		return B_BAD_VALUE;
+	// However far away a destination outside the memory is, none of it shows; one that meets
+	// the memory is no larger than the check above, so its edges are well inside 32 bits.
+	if (dr <= 0 || db <= 0 || dl >= fSurface->width || dt >= fSurface->height)
+		return B_OK;
 
-	const PixelRect target = PixelRect{int32(std::max(dl, -kFar)), int32(std::max(dt, -kFar)),
-		int32(std::min(dr, kFar)), int32(std::min(db, kFar))};
-	if (target.left != dl || target.top != dt || target.right != dr || target.bottom != db)
-		return B_BAD_VALUE;
+	const PixelRect target{int32(dl), int32(dt), int32(dr), int32(db)};
 	const int32 dstWidth = target.right - target.left;
 	const int32 dstHeight = target.bottom - target.top;
 	const ScaleSource source{static_cast<const uint8*>(bits), width, height, bytesPerRow};

@@ -774,32 +774,41 @@ void BView::ClearViewBitmap()
 	fViewBitmap.reset();
 }
 
-void BView::DrawViewBitmap(Painter& painter)
+void BView::DrawViewBitmap(Painter& painter, BRect update)
 {
 	const ViewBitmap& viewBitmap = *fViewBitmap;
-	const BRect bounds = Bounds();
 	const BRect dst = viewBitmap.destination;
-	const float stepX = dst.Width() + 1;
-	const float stepY = dst.Height() + 1;
-	float firstX = dst.left;
-	float firstY = dst.top;
-	float lastX = dst.left;
-	float lastY = dst.top;
-	// Tiles repeat from the destination in both directions until they cover the bounds.
-	if ((viewBitmap.options & B_TILE_BITMAP_X) != 0) {
-		firstX -= std::ceil((dst.left - bounds.left) / stepX) * stepX;
-		lastX = bounds.right;
-	}
-	if ((viewBitmap.options & B_TILE_BITMAP_Y) != 0) {
-		firstY -= std::ceil((dst.top - bounds.top) / stepY) * stepY;
-		lastY = bounds.bottom;
-	}
+	// Tiles repeat from the destination in both directions; those that meet the update (and one
+	// more on either side, for edges that round onto it) are drawn. They are counted in whole
+	// steps, which ends the loop even where a float no longer counts single pixels.
+	struct Tiles {
+		double first = 0;
+		double count = 1;
+		double step = 1;
+	};
+	auto tiles = [](bool tiled, double left, double right, double from, double to) {
+		Tiles result;
+		result.step = right - left + 1;
+		if (tiled) {
+			result.first = std::ceil((from - right) / result.step) - 1;
+			result.count = std::floor((to - left) / result.step) + 1 - result.first + 1;
+		}
+		return result;
+	};
+	const Tiles across = tiles((viewBitmap.options & B_TILE_BITMAP_X) != 0, dst.left, dst.right,
+		update.left, update.right);
+	const Tiles down = tiles((viewBitmap.options & B_TILE_BITMAP_Y) != 0, dst.top, dst.bottom,
+		update.top, update.bottom);
+	if (!(across.count >= 1 && down.count >= 1))
+		return;
 	const drawing_mode mode = painter.DrawingMode();
 	painter.SetDrawingMode(B_OP_COPY);
-	for (float y = firstY; y <= lastY; y += stepY) {
-		for (float x = firstX; x <= lastX; x += stepX) {
+	for (double row = 0; row < down.count; row++) {
+		const double y = dst.top + (down.first + row) * down.step;
+		for (double column = 0; column < across.count; column++) {
+			const double x = dst.left + (across.first + column) * across.step;
 			painter.DrawBitmap(viewBitmap.bitmap.get(), viewBitmap.source,
-				dst.OffsetToCopy(x, y));
+				dst.OffsetToCopy(float(x), float(y)));
 		}
 	}
 	painter.SetDrawingMode(mode);
@@ -818,7 +827,7 @@ void BView::DrawForUpdate(BRect rect)
 				painter.FillRect(rect);
 			}
 			if (fViewBitmap != nullptr)
-				DrawViewBitmap(painter);
+				DrawViewBitmap(painter, rect);
 		});
 	}
 	if ((fFlags & B_WILL_DRAW) != 0)

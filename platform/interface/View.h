@@ -236,7 +236,8 @@ private:
 	// update in progress), state. Does nothing when the view has nowhere to draw.
 	template<typename Operation>
 	void Paint(Operation&& draw);
-	void DrawViewBitmap(Painter& painter);
+	// Draws the view bitmap, its tiles as far as they meet update (view coordinates).
+	void DrawViewBitmap(Painter& painter, BRect update);
 	// Fills the view colour and the view bitmap in rect (view coordinates), then Draw(rect).
 	void DrawForUpdate(BRect rect);
 	void ParentResized(float dx, float dy);

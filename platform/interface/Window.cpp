@@ -28,21 +28,6 @@ constexpr int32 kMaxIdleRounds = 100;
 
 std::atomic<uint32> sModifiers{0};
 
-// Shared by the thread that waits and the message that signals; whichever lets go last frees it,
-// so a wait that timed out leaves nothing dangling.
-struct IdleLatch {
-	std::mutex lock;
-	std::condition_variable done;
-	bool signalled = false;
-	std::atomic<int32> references{2};
-
-	void Release()
-	{
-		if (references.fetch_sub(1) == 1)
-			delete this;
-	}
-};
-
 void ForEachView(BView* view, const auto& visit)
 {
 	if (view == nullptr)
@@ -58,6 +43,34 @@ uint32 modifiers()
 {
 	return sModifiers.load();
 }
+
+// Shared by the thread that waits and the message that signals (or the window's end, when it
+// quits before it gets to the message); whichever lets go last frees it, so a wait that timed
+// out leaves nothing dangling.
+struct BWindow::IdleLatch {
+	std::mutex lock;
+	std::condition_variable done;
+	bool signalled = false;
+	bool gone = false;
+	std::atomic<int32> references{2};
+
+	void Signal(bool windowGone)
+	{
+		{
+			std::lock_guard guard(lock);
+			signalled = true;
+			gone = windowGone;
+		}
+		done.notify_all();
+		Release();
+	}
+
+	void Release()
+	{
+		if (references.fetch_sub(1) == 1)
+			delete this;
+	}
+};
 
 struct BWindow::Drag {
 	BMessage message;
@@ -153,6 +166,14 @@ BWindow::~BWindow()
 		fDisplay->RemoveWindow(this);
 		fDisplay = nullptr;
 	}
+	// The idle messages still queued are deleted unread; their waiters learn that the window went.
+	std::vector<IdleLatch*> waits;
+	{
+		std::lock_guard guard(fIdleLock);
+		waits.swap(fIdleWaits);
+	}
+	for (IdleLatch* latch : waits)
+		latch->Signal(true);
 	fDrag.reset();
 	if (fTopView != nullptr) {
 		fTopView->CallDetached();
@@ -176,6 +197,10 @@ bool BWindow::QuitRequested()
 
 void BWindow::Quit()
 {
+	// A caller without the lock waits for it, as BLooper::Quit() does, before the window leaves
+	// the screen: whoever holds it now keeps a window that shows what it draws.
+	if (!IsLocked() && !Lock())
+		return;
 	if (fDisplay != nullptr) {
 		fSurface->SetDisplay(nullptr);
 		fDisplay->RemoveWindow(this);
@@ -220,7 +245,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		}
 		case B_WINDOW_MOVED: {
 			BPoint where;
-			if (message->FindPoint("where", &where) != B_OK)
+			// The screen also reports the moves MoveTo() asked for, which have been told.
+			if (message->FindPoint("where", &where) != B_OK || where == fFrame.LeftTop())
 				return;
 			fFrame.OffsetTo(where);
 			FrameMoved(where);
@@ -259,15 +285,15 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 					return;
 			}
 			void* pointer = nullptr;
-			if (message->FindPointer("latch", &pointer) == B_OK && pointer != nullptr) {
-				IdleLatch* latch = static_cast<IdleLatch*>(pointer);
-				{
-					std::lock_guard lock(latch->lock);
-					latch->signalled = true;
-				}
-				latch->done.notify_all();
-				latch->Release();
+			if (message->FindPointer("latch", &pointer) != B_OK || pointer == nullptr)
+				return;
+			IdleLatch* latch = static_cast<IdleLatch*>(pointer);
+			{
+				std::lock_guard guard(fIdleLock);
+				if (std::erase(fIdleWaits, latch) == 0)
+					return;
 			}
+			latch->Signal(false);
 			return;
 		}
 		default:
@@ -771,19 +797,34 @@ status_t BWindow::WaitForIdle(bigtime_t timeout)
 	IdleLatch* latch = new (std::nothrow) IdleLatch;
 	if (latch == nullptr)
 		return B_NO_MEMORY;
+	// Registered before it is posted: the window may answer, or quit, as soon as it is.
+	try {
+		std::lock_guard guard(fIdleLock);
+		fIdleWaits.push_back(latch);
+	} catch (const std::bad_alloc&) {
+		delete latch;
+		return B_NO_MEMORY;
+	}
 	BMessage message(kMsgIdle);
 	message.AddPointer("latch", latch);
 	message.AddInt32("rounds", 0);
 	if (PostMessage(&message) != B_OK) {
+		std::lock_guard guard(fIdleLock);
+		std::erase(fIdleWaits, latch);
 		delete latch;
 		return B_ERROR;
 	}
+	// From here on the window may be gone; only the latch is touched.
 	bool signalled;
+	bool gone;
 	{
 		std::unique_lock lock(latch->lock);
 		signalled = latch->done.wait_for(lock, std::chrono::microseconds(timeout),
 			[latch] { return latch->signalled; });
+		gone = latch->gone;
 	}
 	latch->Release();
-	return signalled ? B_OK : B_TIMED_OUT;
+	if (!signalled)
+		return B_TIMED_OUT;
+	return gone ? B_BAD_VALUE : B_OK;
 }

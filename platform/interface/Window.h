@@ -22,6 +22,7 @@
 #include <String.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class BMessage;
@@ -43,6 +44,8 @@ public:
 	virtual void MessageReceived(BMessage* message);
 	// Asked when the close button is pressed; true lets the window quit. The default says true.
 	virtual bool QuitRequested();
+	// Takes the window off the screen and ends it as BLooper::Quit() does; a caller that does not
+	// hold the lock waits for it first.
 	virtual void Quit();
 	virtual void WindowActivated(bool active);
 	virtual void FrameMoved(BPoint newPosition);
@@ -101,8 +104,9 @@ public:
 
 	// Platform: returns once the window's thread has handled every message posted before this
 	// call (and those they posted in turn) and drawn the pending updates; B_TIMED_OUT when that took longer than timeout
-	// (microseconds), for instance because another thread holds the lock. Tests and the display
-	// use it to see what a person would see once the window has caught up.
+	// (microseconds), for instance because another thread holds the lock; B_BAD_VALUE when the
+	// window quit first (it is gone when this returns). Tests and the display use it to see what
+	// a person would see once the window has caught up.
 	status_t WaitForIdle(bigtime_t timeout);
 
 private:
@@ -165,6 +169,12 @@ private:
 
 	struct Drag;
 	std::unique_ptr<Drag> fDrag;
+
+	// The waits in WaitForIdle() whose message the window has not answered yet; any thread adds
+	// to them.
+	struct IdleLatch;
+	std::mutex fIdleLock;
+	std::vector<IdleLatch*> fIdleWaits;
 };
 
 #endif

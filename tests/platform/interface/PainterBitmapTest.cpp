@@ -298,6 +298,9 @@ TEST(PainterBitmap, BadInputDrawsNothing)
 		{"src outside the bitmap", picture.get(), BRect(100, 100, 120, 120), BRect(0, 0, 9, 9),
 			B_OK},
 		{"dst outside the memory", picture.get(), all, BRect(1000, 1000, 1100, 1100), B_OK},
+		{"dst far outside the memory", picture.get(), all, BRect(2e6, 5, 2e6 + 15, 20), B_OK},
+		{"dst beyond 32 bits", picture.get(), all, BRect(-5e9, 3e9, -4.9999e9, 3.0001e9),
+			B_OK},
 	};
 	for (const Case& c : cases) {
 		Canvas canvas;

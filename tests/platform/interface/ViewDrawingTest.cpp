@@ -254,6 +254,33 @@ TEST_F(ViewDrawing, ViewBitmapIsAScaledCopyDrawnBeforeDraw)
 	EXPECT_TRUE(Near(Pixel(11, 20), kGreen));
 }
 
+// Tiles repeat the view bitmap from its destination over the whole view, also a view scrolled
+// so far that a float no longer counts single pixels there.
+TEST_F(ViewDrawing, ATiledViewBitmapCoversTheViewWhereverItIsScrolled)
+{
+	ProbeView* view = new ProbeView(BRect(10, 10, 49, 29), "tiled");
+	Add(view);
+	Show();
+	// Red and blue pixels side by side from (1, 0): the view's columns alternate, blue first.
+	BBitmap picture(BRect(0, 0, 1, 0), B_RGB32);
+	uint32* bits = static_cast<uint32*>(picture.Bits());
+	bits[0] = 0x00ff0000;
+	bits[1] = 0x000000ff;
+	Locked([&] {
+		view->SetViewBitmap(&picture, picture.Bounds(), BRect(1, 0, 2, 0));
+		view->Invalidate();
+	});
+	Idle();
+	for (float x : {10.0f, 12.0f, 46.0f, 48.0f}) {
+		EXPECT_EQ(Pixel(x, 10), kBlue) << x;
+		EXPECT_EQ(Pixel(x + 1, 29), kRed) << x;
+	}
+	EXPECT_EQ(Pixel(9, 20), kGray);
+
+	Locked([&] { view->ScrollTo(1e8, 0); });
+	Idle();
+}
+
 TEST_F(ViewDrawing, DrawBitmapScalesAWholeOrPartialBitmapIntoARect)
 {
 	BBitmap picture(BRect(0, 0, 3, 0), B_RGB32);

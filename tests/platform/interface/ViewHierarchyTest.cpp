@@ -172,6 +172,47 @@ TEST_F(ViewHierarchy, WindowPropertiesAreThoseItWasMadeWith)
 	EXPECT_EQ(fScreen.FindWindow("renamed"), fWindow);
 }
 
+// Counts FrameMoved() and keeps the last position it gave.
+class MovingWindow : public BWindow {
+public:
+	MovingWindow() : BWindow(BRect(100, 50, 199, 149), "moving", B_TITLED_WINDOW, 0) {}
+	void FrameMoved(BPoint where) override
+	{
+		moves++;
+		last = where;
+	}
+
+	int moves = 0;
+	BPoint last;
+};
+
+// A move is reported once: the screen's own report of a move the window asked for (as the real
+// screen sends one) is not a second move; a move the screen made is.
+TEST(WindowMoves, EachMoveIsReportedOnce)
+{
+	MemoryDisplay screen;
+	screen.Install();
+	MovingWindow* window = new MovingWindow;
+	window->Show();
+	ASSERT_TRUE(window->Lock());
+	window->MoveTo(300, 200);
+	window->Unlock();
+	BMessage moved(B_WINDOW_MOVED);
+	moved.AddPoint("where", BPoint(300, 200));
+	window->PostMessage(&moved);
+	ASSERT_EQ(screen.WaitForIdle(window), B_OK);
+	EXPECT_EQ(window->moves, 1);
+
+	moved.ReplacePoint("where", BPoint(320, 210));
+	window->PostMessage(&moved);
+	ASSERT_EQ(screen.WaitForIdle(window), B_OK);
+	EXPECT_EQ(window->moves, 2);
+	EXPECT_EQ(window->last, BPoint(320, 210));
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(window->Frame().LeftTop(), BPoint(320, 210));
+	window->Quit();
+}
+
 TEST(BadGeometry, ImpossibleFramesNeitherCrashNorDraw)
 {
 	MemoryDisplay screen;

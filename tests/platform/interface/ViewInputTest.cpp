@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -328,6 +329,61 @@ TEST(WindowClose, TheCloseButtonAsksQuitRequested)
 	EXPECT_EQ(screen.CountWindows(), 0);
 }
 
+// Quit() from a thread without the lock waits for it, as a looper's does: whoever holds the
+// lock keeps a window that is on the screen and shows what it draws until it lets go.
+TEST(WindowClose, QuitFromAnotherThreadWaitsForTheLockHolder)
+{
+	MemoryDisplay screen;
+	screen.Install();
+	BWindow* window = new BWindow(BRect(0, 0, 99, 99), "held", B_TITLED_WINDOW, 0);
+	ProbeView* view = new ProbeView(BRect(0, 0, 99, 99), "view");
+	window->AddChild(view);
+	window->Show();
+	ASSERT_EQ(screen.WaitForIdle(window), B_OK);
+
+	ASSERT_TRUE(window->Lock());
+	std::thread quitter([window] { window->Quit(); });
+	// Long enough for a Quit() that does not wait to have taken the window off the screen.
+	snooze(100000);
+	EXPECT_EQ(screen.CountWindows(), 1);
+	view->SetHighColor(make_color(0, 0, 200));
+	view->FillRect(BRect(0, 0, 9, 9));
+	EXPECT_EQ(screen.PixelAt(window, BPoint(5, 5)), make_color(0, 0, 200));
+	window->Unlock();
+	quitter.join();
+	EXPECT_EQ(screen.CountWindows(), 0);
+}
+
+// On 'quit', asks itself to quit once another message waits behind that one, as a button that
+// closes its window does while someone waits for the window to catch up.
+class SelfClosingWindow : public BWindow {
+public:
+	SelfClosingWindow() : BWindow(BRect(0, 0, 99, 99), "closing", B_TITLED_WINDOW, 0) {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != 'quit') {
+			BWindow::MessageReceived(message);
+			return;
+		}
+		while (!IsMessageWaiting())
+			snooze(1000);
+		PostMessage(B_QUIT_REQUESTED);
+	}
+};
+
+TEST(WindowClose, WaitingForAWindowThatQuitsEndsWhenItIsGone)
+{
+	MemoryDisplay screen;
+	screen.Install();
+	BWindow* window = new SelfClosingWindow;
+	window->Show();
+	ASSERT_EQ(screen.WaitForIdle(window), B_OK);
+	window->PostMessage('quit');
+	EXPECT_EQ(screen.WaitForIdle(window, 10000000), B_BAD_VALUE);
+	EXPECT_EQ(screen.CountWindows(), 0);
+}
+
 TEST(WindowClose, QuittingTheApplicationQuitsItsWindows)
 {
 	MemoryDisplay screen;
@@ -339,6 +395,24 @@ TEST(WindowClose, QuittingTheApplicationQuitsItsWindows)
 	application.PostMessage(B_QUIT_REQUESTED);
 	application.Run();
 	EXPECT_EQ(asked, 2);
+	EXPECT_EQ(screen.CountWindows(), 0);
+}
+
+// The application asks its windows before it quits, and its end quits them, asked or not.
+TEST(WindowClose, TheApplicationAsksItsWindowsAndItsEndQuitsThem)
+{
+	MemoryDisplay screen;
+	screen.Install();
+	int asked = -1000;
+	{
+		BApplication application("application/x-vnd.frameloom-window-end-test");
+		ReluctantWindow* window = new ReluctantWindow(&asked);
+		window->Show();
+		EXPECT_FALSE(application.QuitRequested());
+		EXPECT_EQ(asked, -999);
+		EXPECT_EQ(screen.CountWindows(), 1);
+	}
+	EXPECT_EQ(asked, -999);
 	EXPECT_EQ(screen.CountWindows(), 0);
 }
 
