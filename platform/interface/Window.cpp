@@ -3,6 +3,7 @@
 #include <DisplayBackend.h>
 #include <Message.h>
 #include <MessageDrop.h>
+#include <TimedWait.h>
 #include <Bitmap.h>
 #include <View.h>
 #include <WindowSurface.h>
@@ -819,7 +820,7 @@ status_t BWindow::WaitForIdle(bigtime_t timeout)
 	bool gone;
 	{
 		std::unique_lock lock(latch->lock);
-		signalled = latch->done.wait_for(lock, std::chrono::microseconds(timeout),
+		signalled = BPrivate::wait_with_timeout(latch->done, lock, timeout,
 			[latch] { return latch->signalled; });
 		gone = latch->gone;
 	}

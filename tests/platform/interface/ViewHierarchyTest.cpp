@@ -205,7 +205,8 @@ TEST(WindowMoves, EachMoveIsReportedOnce)
 
 	moved.ReplacePoint("where", BPoint(320, 210));
 	window->PostMessage(&moved);
-	ASSERT_EQ(screen.WaitForIdle(window), B_OK);
+	// No limit means waiting for as long as it takes, not a deadline past the clock's end.
+	ASSERT_EQ(screen.WaitForIdle(window, B_INFINITE_TIMEOUT), B_OK);
 	EXPECT_EQ(window->moves, 2);
 	EXPECT_EQ(window->last, BPoint(320, 210));
 	ASSERT_TRUE(window->Lock());
