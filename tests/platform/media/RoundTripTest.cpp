@@ -38,6 +38,12 @@ std::vector<Pair> AllPairs()
 	return pairs;
 }
 
+// The test's name already says which pair it is; this keeps GoogleTest from listing its bytes.
+void PrintTo(const Pair& pair, std::ostream* out)
+{
+	*out << pair.muxer << " " << pair.encoder << " " << pair.width << "x" << pair.height;
+}
+
 std::string PairName(const testing::TestParamInfo<Pair>& info)
 {
 	std::string name = info.param.muxer + "_" + info.param.encoder + "_"
