@@ -368,6 +368,13 @@ status_t FFmpegTrackWriter::Open()
 	fStream->time_base = context->time_base;
 	fStream->avg_frame_rate = fRate;
 	fStream->r_frame_rate = fRate;
+	// Every frame in circulation (those in flight and the one being converted) comes back to
+	// this list; with its room taken now, giving one back cannot fail on the worker's thread.
+	try {
+		fFreeFrames.reserve(kFramesInFlight + 1);
+	} catch (const std::bad_alloc&) {
+		return Fail(B_NO_MEMORY);
+	}
 	fContext = std::move(context);
 	fAppliedQuality = fQuality < 0.0f ? kDefaultQuality : fQuality;
 	try {

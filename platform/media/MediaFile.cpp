@@ -47,6 +47,8 @@ BMediaTrack* BMediaFile::CreateTrack(media_format* format, const media_codec_inf
 		return nullptr;
 	}
 	try {
+		// Room first, so that nothing can throw between making the track and keeping it.
+		fTracks.reserve(fTracks.size() + 1);
 		status_t why = B_MEDIA_BAD_FORMAT;
 		BPrivate::media::TrackWriter* writer = fWriter->CreateTrack(format, codec, &why);
 		if (writer == nullptr) {
