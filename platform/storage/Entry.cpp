@@ -13,6 +13,28 @@
 
 using BPrivate::ResolvedEntry;
 
+namespace {
+
+// The ref of what resolve() names, after following links when asked: the one way a path and a
+// ref become an entry.
+template<typename Resolve>
+status_t ResolveToRef(Resolve resolve, bool traverse, entry_ref* ref)
+{
+	try {
+		ResolvedEntry entry;
+		status_t status = resolve(&entry);
+		if (status == B_OK && traverse)
+			status = BPrivate::follow_links(&entry);
+		if (status == B_OK)
+			status = entry.ToRef(ref);
+		return status;
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+}
+
+}  // namespace
+
 status_t get_ref_for_path(const char* path, entry_ref* ref)
 {
 	if (path == nullptr || ref == nullptr)
@@ -55,34 +77,18 @@ status_t BEntry::SetTo(const char* path, bool traverse)
 {
 	if (path == nullptr)
 		return SetFromStatus(B_BAD_VALUE);
-	try {
-		ResolvedEntry entry;
-		status_t status = BPrivate::resolve_path(path, &entry);
-		if (status == B_OK && traverse)
-			status = BPrivate::follow_links(&entry);
-		if (status == B_OK)
-			status = entry.ToRef(&fRef);
-		return SetFromStatus(status);
-	} catch (const std::bad_alloc&) {
-		return SetFromStatus(B_NO_MEMORY);
-	}
+	return SetFromStatus(ResolveToRef(
+		[path](ResolvedEntry* entry) { return BPrivate::resolve_path(path, entry); }, traverse,
+		&fRef));
 }
 
 status_t BEntry::SetTo(const entry_ref* ref, bool traverse)
 {
 	if (ref == nullptr)
 		return SetFromStatus(B_BAD_VALUE);
-	try {
-		ResolvedEntry entry;
-		status_t status = BPrivate::resolve_ref(*ref, &entry);
-		if (status == B_OK && traverse)
-			status = BPrivate::follow_links(&entry);
-		if (status == B_OK)
-			status = entry.ToRef(&fRef);
-		return SetFromStatus(status);
-	} catch (const std::bad_alloc&) {
-		return SetFromStatus(B_NO_MEMORY);
-	}
+	return SetFromStatus(ResolveToRef(
+		[ref](ResolvedEntry* entry) { return BPrivate::resolve_ref(*ref, entry); }, traverse,
+		&fRef));
 }
 
 void BEntry::Unset()

@@ -53,32 +53,39 @@ status_t BNode::SetStatus(status_t status)
 	return status;
 }
 
-status_t BNode::PathForPath(const char* path, std::string* resolved)
-{
-	try {
-		BPrivate::ResolvedEntry entry;
-		if (status_t status = BPrivate::resolve_path(path, &entry); status != B_OK)
-			return status;
-		*resolved = entry.FullPath();
-		return B_OK;
-	} catch (const std::bad_alloc&) {
-		return B_NO_MEMORY;
-	}
-}
+namespace {
 
-status_t BNode::PathForRef(const entry_ref* ref, std::string* path)
+// The full path of what resolve() names; links are not followed here.
+template<typename Resolve>
+status_t ResolveToPath(Resolve resolve, std::string* path)
 {
-	if (ref == nullptr)
-		return B_BAD_VALUE;
 	try {
 		BPrivate::ResolvedEntry entry;
-		if (status_t status = BPrivate::resolve_ref(*ref, &entry); status != B_OK)
+		if (status_t status = resolve(&entry); status != B_OK)
 			return status;
 		*path = entry.FullPath();
 		return B_OK;
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
 	}
+}
+
+}  // namespace
+
+status_t BNode::PathForPath(const char* path, std::string* resolved)
+{
+	return ResolveToPath(
+		[path](BPrivate::ResolvedEntry* entry) { return BPrivate::resolve_path(path, entry); },
+		resolved);
+}
+
+status_t BNode::PathForRef(const entry_ref* ref, std::string* path)
+{
+	if (ref == nullptr)
+		return B_BAD_VALUE;
+	return ResolveToPath(
+		[ref](BPrivate::ResolvedEntry* entry) { return BPrivate::resolve_ref(*ref, entry); },
+		path);
 }
 
 status_t BNode::PathForEntry(const BEntry* entry, std::string* path)
