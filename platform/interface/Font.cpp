@@ -4,6 +4,7 @@
 
 #include <String.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -185,6 +186,68 @@ void BFont::GetHeight(font_height* height) const
 	height->descent = std::ceil(float(extents.descent));
 	height->leading = std::max(0.0f, std::round(float(extents.height) - height->ascent
 		- height->descent));
+}
+
+namespace {
+
+bool is_continuation(const char* string, int32 offset)
+{
+	return (static_cast<unsigned char>(string[offset]) & 0xc0) == 0x80;
+}
+
+int32 clamp_offset(int32 length, int32 offset)
+{
+	return std::clamp(offset, int32(0), std::max(length, int32(0)));
+}
+
+}  // namespace
+
+float BFont::CaretX(const char* string, int32 length, int32 offset) const
+{
+	if (string == nullptr)
+		return 0;
+	return StringWidth(string, clamp_offset(length, offset));
+}
+
+int32 BFont::OffsetAt(const char* string, int32 length, float x) const
+{
+	if (string == nullptr || length <= 0 || !(x > 0))
+		return 0;
+	int32 previous = 0;
+	float previousX = 0;
+	while (previous < length) {
+		const int32 next = NextCaretOffset(string, length, previous);
+		const float nextX = CaretX(string, length, next);
+		if (x < nextX)
+			return x - previousX < nextX - x ? previous : next;
+		previous = next;
+		previousX = nextX;
+	}
+	return length;
+}
+
+int32 BFont::PreviousCaretOffset(const char* string, int32 length, int32 offset) const
+{
+	if (string == nullptr)
+		return 0;
+	offset = clamp_offset(length, offset);
+	if (offset > 0)
+		offset--;
+	while (offset > 0 && is_continuation(string, offset))
+		offset--;
+	return offset;
+}
+
+int32 BFont::NextCaretOffset(const char* string, int32 length, int32 offset) const
+{
+	if (string == nullptr)
+		return 0;
+	offset = clamp_offset(length, offset);
+	if (offset < length)
+		offset++;
+	while (offset < length && is_continuation(string, offset))
+		offset++;
+	return offset;
 }
 
 void BFont::TruncateString(BString* inOut, uint32 mode, float width) const

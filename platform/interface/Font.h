@@ -80,6 +80,16 @@ public:
 		float widthArray[]) const;
 	void GetHeight(font_height* height) const;
 
+	// Caret positions in a line of text, for text fields: the x (pixels from the line's left end)
+	// of the caret before the character that starts at byte offset (length: after the last);
+	// the byte offset of the caret position nearest to x; and the caret stops before and after
+	// offset, which never split a character (nor, where the text is shaped, a cluster). Offsets
+	// are clamped to 0..length.
+	float CaretX(const char* string, int32 length, int32 offset) const;
+	int32 OffsetAt(const char* string, int32 length, float x) const;
+	int32 PreviousCaretOffset(const char* string, int32 length, int32 offset) const;
+	int32 NextCaretOffset(const char* string, int32 length, int32 offset) const;
+
 	// Shortens inOut to fit in width pixels, replacing what it takes out with an ellipsis
 	// ("…"), at whole characters.
 	void TruncateString(BString* inOut, uint32 mode, float width) const;
