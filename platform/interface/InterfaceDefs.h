@@ -216,6 +216,52 @@ enum alignment {
 	B_ALIGN_CENTER,
 };
 
+// The colours of the interface, by role (ui_color()), with BeOS's values.
+enum color_which {
+	B_PANEL_BACKGROUND_COLOR = 1,
+	B_PANEL_TEXT_COLOR = 10,
+	B_DOCUMENT_BACKGROUND_COLOR = 11,
+	B_DOCUMENT_TEXT_COLOR = 12,
+	B_CONTROL_BACKGROUND_COLOR = 13,
+	B_CONTROL_TEXT_COLOR = 14,
+	B_CONTROL_BORDER_COLOR = 15,
+	B_CONTROL_HIGHLIGHT_COLOR = 16,
+	B_NAVIGATION_BASE_COLOR = 4,
+	B_KEYBOARD_NAVIGATION_COLOR = B_NAVIGATION_BASE_COLOR,
+	B_NAVIGATION_PULSE_COLOR = 17,
+	B_SHINE_COLOR = 18,
+	B_SHADOW_COLOR = 19,
+	B_MENU_BACKGROUND_COLOR = 2,
+	B_MENU_SELECTED_BACKGROUND_COLOR = 6,
+	B_MENU_ITEM_TEXT_COLOR = 7,
+	B_MENU_SELECTED_ITEM_TEXT_COLOR = 8,
+	B_MENU_SELECTED_BORDER_COLOR = 9,
+	B_LIST_BACKGROUND_COLOR = 40,
+	B_LIST_SELECTED_BACKGROUND_COLOR = 41,
+	B_LIST_ITEM_TEXT_COLOR = 42,
+	B_LIST_SELECTED_ITEM_TEXT_COLOR = 43,
+	B_STATUS_BAR_COLOR = 37,
+};
+
+// Tints for tint_color(): below 1 lightens towards white, above 1 darkens towards black.
+constexpr float B_LIGHTEN_MAX_TINT = 0.0f;
+constexpr float B_LIGHTEN_2_TINT = 0.385f;
+constexpr float B_LIGHTEN_1_TINT = 0.590f;
+constexpr float B_NO_TINT = 1.0f;
+constexpr float B_DARKEN_1_TINT = 1.147f;
+constexpr float B_DARKEN_2_TINT = 1.295f;
+constexpr float B_DARKEN_3_TINT = 1.407f;
+constexpr float B_DARKEN_4_TINT = 1.555f;
+constexpr float B_DARKEN_MAX_TINT = 2.0f;
+constexpr float B_DISABLED_LABEL_TINT = B_DARKEN_3_TINT;
+constexpr float B_HIGHLIGHT_BACKGROUND_TINT = B_DARKEN_2_TINT;
+constexpr float B_DISABLED_MARK_TINT = B_LIGHTEN_2_TINT;
+
+// The colour of a role; black for an unknown one.
+rgb_color ui_color(color_which which);
+// color made lighter or darker by tint (alpha kept).
+rgb_color tint_color(rgb_color color, float tint);
+
 // The current modifier keys, as the display last reported them.
 uint32 modifiers();
 

@@ -1,0 +1,33 @@
+// BButton: a push button. Pressing it shows it pressed while the button is held over it; releasing
+// inside invokes it, releasing outside does nothing. Space or Enter on the focused button flashes
+// it and invokes. The default button (MakeDefault) is drawn with a heavier frame and answers
+// Enter wherever the focus is.
+#ifndef _BE_BUTTON_H
+#define _BE_BUTTON_H
+
+#include <Control.h>
+
+class BButton : public BControl {
+public:
+	BButton(BRect frame, const char* name, const char* label, BMessage* message,
+		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+	virtual ~BButton();
+
+	void Draw(BRect updateRect) override;
+	void MouseDown(BPoint where) override;
+	void MouseUp(BPoint where) override;
+	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+	void KeyDown(const char* bytes, int32 numBytes) override;
+	void SetLabel(const char* label) override;
+
+	virtual void MakeDefault(bool isDefault);
+	bool IsDefault() const;
+
+	status_t Invoke(BMessage* message = NULL) override;
+
+private:
+	// Implementation state: the implementer's.
+};
+
+#endif

@@ -1,0 +1,70 @@
+// Look: how the controls look, in one place. Every bevel, frame, face, bar, thumb, arrow and mark
+// the controls show is drawn here, into the view given, from flags and the ui_color() table; a
+// control's Draw() only picks the parts, their rects, the flags and the text. Internal to the
+// interface kit.
+//
+// The look is BeOS's: gray panels, bevelled edges (light top and left, shadow bottom and right),
+// white text fields inset in a dark frame, the keyboard-navigation mark in blue, a blue progress
+// bar, disabled text in a lighter gray. Rects are inclusive view coordinates; the view's drawing
+// state (colours, pen) is left as it was found.
+#ifndef _BE_LOOK_H
+#define _BE_LOOK_H
+
+#include <GraphicsDefs.h>
+#include <InterfaceDefs.h>
+#include <Rect.h>
+
+class BFont;
+class BView;
+
+namespace Look {
+
+// What state a part is drawn in.
+enum : uint32 {
+	kPressed = 0x01,
+	kDisabled = 0x02,
+	kFocused = 0x04,
+	kDefault = 0x08,
+	kMarked = 0x10,
+};
+
+// The panel's gray and the colours made from it.
+rgb_color Panel();
+rgb_color Light();      // the highlight of a bevel
+rgb_color Shadow();     // the shadow of a bevel
+rgb_color DarkShadow(); // the outer shadow of a frame
+rgb_color Text(uint32 flags);  // label text: black, or lighter gray when disabled
+rgb_color Navigation();        // the keyboard-navigation blue
+
+// Edges. A bevel is one pixel: light top and left, shadow bottom and right (raised) or the other
+// way round (sunken).
+void Bevel(BView* view, BRect rect, bool raised);
+// A box's border: fancy is an etched line (a shadow line with a light line inside it, one pixel
+// down and right), plain one shadow line; B_NO_BORDER draws nothing.
+void Border(BView* view, BRect rect, border_style style);
+
+// A text field: a white (gray when disabled) field inset in a dark frame; focused adds the blue
+// mark inside the frame. Returns the rect left for the text.
+BRect TextField(BView* view, BRect frame, uint32 flags);
+
+// The keyboard-navigation mark: a blue line under text from left to right at baseline + 2, or a
+// blue outline of rect.
+void FocusLine(BView* view, float left, float right, float y);
+void FocusRect(BView* view, BRect rect);
+
+// Text at a baseline, in the label colour for flags, with the view's font.
+void Label(BView* view, const char* text, BPoint baseline, uint32 flags);
+// The baseline that centres one line of the view's font vertically in rect.
+float CenteredBaseline(BView* view, BRect rect);
+
+// -- buttons, boxes, sliders, status bars --
+
+// -- text views --
+
+// -- menus --
+
+// -- lists and scroll bars --
+
+}  // namespace Look
+
+#endif

@@ -1,0 +1,53 @@
+// BMenuField: a label and, right of the divider, a field that shows a menu's label (with
+// label-from-marked, the marked item's) and opens that menu as a pop-up when clicked, or with
+// Space, Enter or the Down arrow when it has the focus. The field is a one-item BMenuBar
+// (MenuBar()) whose item opens the menu (Menu()). The initial divider is half the frame's width
+// (0 without a label).
+#ifndef _BE_MENU_FIELD_H
+#define _BE_MENU_FIELD_H
+
+#include <String.h>
+#include <View.h>
+
+class BMenu;
+class BMenuBar;
+class BMenuItem;
+
+class BMenuField : public BView {
+public:
+	// Takes ownership of menu.
+	BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
+		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+	BMenuField(BRect frame, const char* name, const char* label, BMenu* menu, bool fixedSize,
+		uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+	virtual ~BMenuField();
+
+	void AttachedToWindow() override;
+	void Draw(BRect updateRect) override;
+	void MouseDown(BPoint where) override;
+	void KeyDown(const char* bytes, int32 numBytes) override;
+	void MakeFocus(bool focus = true) override;
+	void FrameResized(float width, float height) override;
+
+	// The menu the field opens (the menu bar's first submenu), or NULL.
+	BMenu* Menu() const;
+	BMenuBar* MenuBar() const;
+	// The menu bar's item, whose label the field shows.
+	BMenuItem* MenuItem() const;
+
+	virtual void SetLabel(const char* label);
+	const char* Label() const;
+	virtual void SetEnabled(bool enabled);
+	bool IsEnabled() const;
+	virtual void SetAlignment(alignment label);
+	alignment Alignment() const;
+	virtual void SetDivider(float position);
+	float Divider() const;
+
+private:
+	// Implementation state: the implementer's.
+};
+
+#endif
