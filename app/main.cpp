@@ -1,8 +1,8 @@
-// Until the main window exists, Frameloom says so and stops.
-#include <cstdio>
+#include "BitmapWriter.h"
 
 int main()
 {
-	fprintf(stderr, "Frameloom: the window is not built yet; this build has only the platform kits.\n");
-	return 1;
+	BitmapWriter app("application/x-Frameloom");
+	app.Run();
+	return 0;
 }

@@ -1,0 +1,91 @@
+// BitmapWriter: the Frameloom application object. It owns the movie writer and every piece of
+// state, builds the one window, and does the work the window's controls ask for on its own
+// (the main) thread: the format and codec menus, the preview of a picture, and the rendering of
+// a movie from the picture list.
+#ifndef BITMAP_WRITER_H
+#define BITMAP_WRITER_H
+
+#include <Application.h>
+#include <GraphicsDefs.h>
+#include <MediaDefs.h>
+#include <MediaFormats.h>
+
+class BBitmap;
+class BBox;
+class BButton;
+class BList;
+class BMenuField;
+class BPopUpMenu;
+class BSlider;
+class BStatusBar;
+class BTextControl;
+class BView;
+class BitmapMovie;
+class DDListView;
+class Window;
+
+// Message codes.
+const uint32 MSG_FILE_FORMAT = 'Ffmt';
+const uint32 MSG_CODEC = 'Codc';
+const uint32 MSG_WRITE_FILE = 'Wrfl';
+const uint32 MSG_INVOKE_ITEM = 'invi';
+const uint32 MSG_DISPLAY_BITMAP = 'dpbm';
+
+// Field names.
+extern const char* MSG_FAMILY_DATA;
+extern const char* MSG_CODEC_DATA;
+
+// The gray of the window's panels.
+extern const rgb_color kViewGray;
+
+class BitmapWriter : public BApplication {
+public:
+	BitmapWriter(const char* signature);
+	virtual ~BitmapWriter();
+
+	virtual void MessageReceived(BMessage* msg);
+	virtual void ReadyToRun();
+
+	void BuildCodecMenu(media_format_family family);
+	status_t WriteFile(media_format_family family, media_codec_info& codec,
+		const char* filename, const BList* paths, BBitmap* frame);
+
+private:
+	// The raw-video format every encoder and track is asked for, from the movie writer's size.
+	void SetUpFormat();
+	// The window and its views, shown at the end.
+	void BuildWindow();
+	// The format pop-up, listing every format that can carry video (NULL when none can).
+	BPopUpMenu* BuildFormatMenu();
+	void SetControlsEnabled(bool enabled);
+	void CreateMovie();
+	void ChooseFormat(BMessage* msg);
+	void ChooseCodec(BMessage* msg);
+	void DisplayBitmap();
+
+	BitmapMovie* mMovie;
+	Window* mWindow;
+	BView* mBitmapView;
+	BView* mBackgroundView;
+	BBox* mFormatBox;
+	BBox* mPreviewBox;
+	BBox* mFrameBox;
+	BBox* mListBox;
+	BBox* mOutputBox;
+	BStatusBar* mStatus;
+	BButton* mCreateButton;
+	BMenuField* mFormatField;
+	BMenuField* mCodecField;
+	BPopUpMenu* mCodecMenu;
+	BSlider* mQualitySlider;
+	DDListView* mListView;
+	BTextControl* mWidthControl;
+	BTextControl* mHeightControl;
+	BTextControl* mFpsControl;
+	BTextControl* mFilenameControl;
+	media_format mFormat;
+	media_format_family mFamily;
+	media_codec_info mCodec;
+};
+
+#endif

@@ -1,0 +1,231 @@
+// "Create Movie": the command that freezes the window's controls, reads the frame size and rate,
+// and the rendering loop that writes one key frame for every picture of the list.
+#include "BitmapWriter.h"
+
+#include "AppWindow.h"
+#include "ErrorLine.h"
+
+#include <BitmapMovie.h>
+#include <DDListView.h>
+
+#include <Bitmap.h>
+#include <Button.h>
+#include <Entry.h>
+#include <List.h>
+#include <MenuField.h>
+#include <Slider.h>
+#include <StatusBar.h>
+#include <StringItem.h>
+#include <TextControl.h>
+#include <TranslationUtils.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const uint32 kMinSide = 10;
+const uint32 kMaxWidth = 1280;
+const uint32 kMaxHeight = 1024;
+const uint32 kMaxFramesPerSecond = 60;
+
+// The leading decimal digits of a field. strtol() gives 64 bits here: a number too large for 32
+// bits must still read as too large, never as its low 32 bits.
+uint64 ReadNumber(const char* text)
+{
+	return uint64(strtol(text, NULL, 10));
+}
+
+uint32 FrameSide(uint64 value, uint32 maximum)
+{
+	if (value < kMinSide)
+		return kMinSide;
+	return value < maximum ? uint32(value) : maximum;
+}
+
+float FrameRate(uint64 value)
+{
+	if (value == 0)
+		return 1.0;
+	if (value > kMaxFramesPerSecond)
+		return float(kMaxFramesPerSecond);
+	return float(value);
+}
+
+// Locks a view's window for the caller's block; the result is not needed to go on.
+void LockWindowOf(BView* view, bool* locked)
+{
+	*locked = view->Window() != NULL && view->Window()->Lock();
+}
+
+void UnlockWindowOf(BView* view, bool locked)
+{
+	if (locked)
+		view->Window()->Unlock();
+}
+
+}  // namespace
+
+void BitmapWriter::SetControlsEnabled(bool enabled)
+{
+	mCreateButton->SetEnabled(enabled);
+	mFormatField->SetEnabled(enabled);
+	mCodecField->SetEnabled(enabled);
+	mQualitySlider->SetEnabled(enabled);
+	mListView->SetEnabled(enabled);
+	mWidthControl->SetEnabled(enabled);
+	mHeightControl->SetEnabled(enabled);
+	mFpsControl->SetEnabled(enabled);
+	mFilenameControl->SetEnabled(enabled);
+}
+
+void BitmapWriter::CreateMovie()
+{
+	bool locked;
+	LockWindowOf(mBitmapView, &locked);
+	SetControlsEnabled(false);
+	UnlockWindowOf(mBitmapView, locked);
+
+	BList paths(20);
+
+	if (mWindow->Lock()) {
+		const uint64 width = ReadNumber(mWidthControl->Text());
+		const uint64 height = ReadNumber(mHeightControl->Text());
+		const uint64 fps = ReadNumber(mFpsControl->Text());
+
+		media_raw_video_format& video = mFormat.u.raw_video;
+		video.display.line_width = FrameSide(width, kMaxWidth);
+		video.display.line_count = FrameSide(height, kMaxHeight);
+		video.field_rate = FrameRate(fps);
+		const uint32 frameWidth = video.display.line_width;
+		const uint32 frameHeight = video.display.line_count;
+
+		for (int32 i = 0;; i++) {
+			BStringItem* item = dynamic_cast<BStringItem*>(mListView->ItemAt(i));
+			if (item == NULL)
+				break;
+			paths.AddItem(const_cast<char*>(item->Text()));
+		}
+
+		BBitmap* frame = new BBitmap(BRect(0, 0, frameWidth - 1, frameHeight - 1),
+			B_BITMAP_ACCEPTS_VIEWS, mMovie->mColorSpace, B_ANY_BYTES_PER_ROW,
+			B_MAIN_SCREEN_ID);
+		if (!frame->IsValid()) {
+			fprintf(stderr, "ERROR:  BBitmap is not valid\n");
+		} else if (frame->Bits() == NULL) {
+			fprintf(stderr, "ERROR:  bitmap->Bits() returns NULL\n");
+		} else {
+			video.display.bytes_per_row = frame->BytesPerRow();
+			if (!mMovie->mIsOpen) {
+				mMovie->mWidth = frameWidth;
+				mMovie->mHeight = frameHeight;
+			}
+			// Whatever goes wrong, the rendering has said so itself.
+			WriteFile(mFamily, mCodec, mFilenameControl->Text(), &paths, frame);
+		}
+
+		mWindow->Unlock();
+		delete frame;
+	}
+
+	LockWindowOf(mBitmapView, &locked);
+	SetControlsEnabled(true);
+	mStatus->Reset(NULL, NULL);
+	UnlockWindowOf(mBitmapView, locked);
+}
+
+status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& codec,
+	const char* filename, const BList* paths, BBitmap* frame)
+{
+	entry_ref ref;
+	status_t status = get_ref_for_path(filename, &ref);
+	if (status != B_OK) {
+		fprintf(stderr, "ERROR:  get_ref_for_path(\"%s\") returned 0x%lx (%s)\n",
+			EscapeControlCharacters(filename).String(), StatusCode(status), strerror(status));
+		return status;
+	}
+
+	media_file_format fileFormat;
+	int32 cookie = 0;
+	bool found = false;
+	while ((status = get_next_file_format(&cookie, &fileFormat)) == B_OK) {
+		if (fileFormat.family == family) {
+			found = true;
+			break;
+		}
+	}
+	if (!found) {
+		fprintf(stderr, "ERROR:  unable to find given media format family\n");
+		return status;
+	}
+
+	status = mMovie->CreateFile(ref, fileFormat, mFormat, codec, -1.0);
+	if (status != B_OK) {
+		fprintf(stderr, "ERROR:  BitmapMovie::CreateFile() returned 0x%lx (%s)\n",
+			StatusCode(status), strerror(status));
+		return status;
+	}
+
+	mMovie->GetTrack()->SetQuality(mQualitySlider->Value() / 100.0);
+
+	BView* view = new BView(frame->Bounds(), "bitmap view", B_FOLLOW_LEFT | B_FOLLOW_TOP,
+		B_WILL_DRAW);
+	view->SetPenSize(1.0);
+	frame->AddChild(view);
+	const BRect dst = frame->Bounds();
+
+	mStatus->SetMaxValue(paths->CountItems());
+	for (int32 i = 0; i < paths->CountItems(); i++) {
+		const char* path = static_cast<const char*>(paths->ItemAt(i));
+
+		frame->Lock();
+		BBitmap* picture = BTranslationUtils::GetBitmap(path, NULL);
+		if (picture != NULL) {
+			view->DrawBitmap(picture, dst);
+			delete picture;
+		}
+		view->Sync();
+		frame->Unlock();
+
+		// A picture that cannot be read ends the movie before it: no frame stands for it.
+		if (picture == NULL) {
+			fprintf(stderr, "ERROR:  unable to read picture \"%s\"\n",
+				EscapeControlCharacters(path).String());
+			status = B_NO_TRANSLATOR;
+			break;
+		}
+
+		bool locked;
+		LockWindowOf(mBitmapView, &locked);
+		mBitmapView->DrawBitmap(frame, mBitmapView->Bounds());
+		UnlockWindowOf(mBitmapView, locked);
+
+		frame->LockBits(NULL);
+		status = mMovie->WriteFrame(frame, true);
+		frame->UnlockBits();
+		if (status != B_OK) {
+			fprintf(stderr, "ERROR:  WriteFrame() returned 0x%lx (%s)\n", StatusCode(status),
+				strerror(status));
+			break;
+		}
+
+		mStatus->Update(1.0, NULL, NULL);
+	}
+
+	frame->RemoveChild(view);
+	delete view;
+
+	bool locked;
+	LockWindowOf(mBitmapView, &locked);
+	mBitmapView->SetViewBitmap(frame, frame->Bounds(), mBitmapView->Bounds(), 0, 0);
+	mBitmapView->Invalidate(mBitmapView->Bounds());
+	UnlockWindowOf(mBitmapView, locked);
+
+	const status_t closeStatus = mMovie->CloseFile();
+	if (closeStatus != B_OK) {
+		fprintf(stderr, "ERROR:  BitmapMovie::CloseFile() returned 0x%lx (%s)\n",
+			StatusCode(closeStatus), strerror(closeStatus));
+	}
+	return status != B_OK ? status : closeStatus;
+}
