@@ -24,7 +24,9 @@ public:
 	const char* Label() const;
 
 private:
-	// Implementation state: the implementer's.
+	BString fLabel;
+	bool fHasLabel = false;
+	border_style fBorder;
 };
 
 #endif

@@ -1,7 +1,6 @@
 // BButton: a push button. Pressing it shows it pressed while the button is held over it; releasing
 // inside invokes it, releasing outside does nothing. Space or Enter on the focused button flashes
-// it and invokes. The default button (MakeDefault) is drawn with a heavier frame and answers
-// Enter wherever the focus is.
+// it and invokes. The default button (MakeDefault) is drawn with a heavier frame.
 #ifndef _BE_BUTTON_H
 #define _BE_BUTTON_H
 
@@ -20,6 +19,7 @@ public:
 	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
 	void KeyDown(const char* bytes, int32 numBytes) override;
 	void SetLabel(const char* label) override;
+	void SetEnabled(bool enabled) override;
 
 	virtual void MakeDefault(bool isDefault);
 	bool IsDefault() const;
@@ -27,7 +27,7 @@ public:
 	status_t Invoke(BMessage* message = NULL) override;
 
 private:
-	// Implementation state: the implementer's.
+	bool fDefault = false;
 };
 
 #endif

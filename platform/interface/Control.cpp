@@ -42,10 +42,10 @@ void BControl::MakeFocus(bool focus)
 {
 	if (focus && !fEnabled)
 		return;
-	if (focus == IsFocus())
-		return;
+	// Also called by the window when the focus has already moved on: the mark goes either way.
 	BView::MakeFocus(focus);
-	Invalidate();
+	if (Window() != nullptr)
+		Invalidate();
 }
 
 void BControl::WindowActivated(bool active)

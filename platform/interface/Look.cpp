@@ -3,6 +3,7 @@
 #include <Font.h>
 #include <View.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -149,6 +150,136 @@ float CenteredBaseline(BView* view, BRect rect)
 	view->GetFontHeight(&height);
 	const float textHeight = height.ascent + height.descent;
 	return std::floor(rect.top + (rect.Height() + 1 - textHeight) / 2 + height.ascent) - 1;
+}
+
+// -- buttons, boxes, sliders, status bars --
+
+BRect Button(BView* view, BRect frame, uint32 flags)
+{
+	SavedState saved(view);
+	view->SetPenSize(1);
+	const bool disabled = (flags & kDisabled) != 0;
+	const bool pressed = (flags & kPressed) != 0;
+	BRect rect = frame;
+	if ((flags & kDefault) != 0) {
+		view->SetHighColor(disabled ? Shadow() : DarkShadow());
+		view->StrokeRect(rect);
+		rect.InsetBy(1, 1);
+	}
+	// The outline, its corners left to the panel.
+	view->SetHighColor(disabled ? Shadow() : DarkShadow());
+	view->StrokeLine(BPoint(rect.left + 1, rect.top), BPoint(rect.right - 1, rect.top));
+	view->StrokeLine(BPoint(rect.left + 1, rect.bottom), BPoint(rect.right - 1, rect.bottom));
+	view->StrokeLine(BPoint(rect.left, rect.top + 1), BPoint(rect.left, rect.bottom - 1));
+	view->StrokeLine(BPoint(rect.right, rect.top + 1), BPoint(rect.right, rect.bottom - 1));
+	rect.InsetBy(1, 1);
+	Bevel(view, rect, !pressed);
+	rect.InsetBy(1, 1);
+	if (pressed)
+		view->SetHighColor(tint_color(Panel(), B_DARKEN_2_TINT));
+	else
+		view->SetHighColor(tint_color(Panel(), disabled ? B_NO_TINT : B_LIGHTEN_1_TINT));
+	view->FillRect(rect);
+	return rect;
+}
+
+void ProgressBar(BView* view, BRect frame, float fraction, rgb_color color, uint32)
+{
+	SavedState saved(view);
+	view->SetPenSize(1);
+	Bevel(view, frame, false);
+	BRect well = frame.InsetByCopy(1, 1);
+	view->SetHighColor(DarkShadow());
+	view->StrokeRect(well);
+	well.InsetBy(1, 1);
+	if (!well.IsValid())
+		return;
+	fraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0;
+	const float fillRight = well.left + std::round(fraction * (well.Width() + 1)) - 1;
+	if (fillRight >= well.left) {
+		view->SetHighColor(color);
+		view->FillRect(BRect(well.left, well.top, fillRight, well.bottom));
+		// A light edge on the bar's top makes it read as raised out of the well.
+		view->SetHighColor(tint_color(color, B_LIGHTEN_1_TINT));
+		view->StrokeLine(BPoint(well.left, well.top), BPoint(fillRight, well.top));
+	}
+	if (fillRight < well.right) {
+		view->SetHighColor(make_color(255, 255, 255));
+		view->FillRect(BRect(std::max(well.left, fillRight + 1), well.top, well.right,
+			well.bottom));
+	}
+}
+
+void SliderBar(BView* view, BRect bar, bool fill, float fillRight, rgb_color fillColor,
+	rgb_color barColor, uint32 flags)
+{
+	SavedState saved(view);
+	view->SetPenSize(1);
+	const bool disabled = (flags & kDisabled) != 0;
+	Bevel(view, bar, false);
+	BRect groove = bar.InsetByCopy(1, 1);
+	if (!groove.IsValid())
+		return;
+	view->SetHighColor(disabled ? tint_color(barColor, B_LIGHTEN_1_TINT) : barColor);
+	view->FillRect(groove);
+	if (fill && fillRight >= groove.left) {
+		view->SetHighColor(disabled ? tint_color(fillColor, B_LIGHTEN_1_TINT) : fillColor);
+		view->FillRect(BRect(groove.left, groove.top, std::min(fillRight, groove.right),
+			groove.bottom));
+	}
+}
+
+void SliderHashMarks(BView* view, BRect frame, int32 count, bool below, uint32 flags)
+{
+	if (count < 2 || !frame.IsValid())
+		return;
+	SavedState saved(view);
+	view->SetPenSize(1);
+	const float top = below ? frame.top : frame.bottom - 3;
+	const float bottom = top + 3;
+	const float step = (frame.right - frame.left) / float(count - 1);
+	for (int32 i = 0; i < count; i++) {
+		const float x = std::round(frame.left + step * float(i));
+		view->SetHighColor((flags & kDisabled) != 0 ? Shadow() : DarkShadow());
+		view->StrokeLine(BPoint(x, top), BPoint(x, bottom));
+		view->SetHighColor(Light());
+		view->StrokeLine(BPoint(x + 1, top), BPoint(x + 1, bottom));
+	}
+}
+
+void SliderThumb(BView* view, BRect rect, bool triangle, uint32 flags)
+{
+	SavedState saved(view);
+	view->SetPenSize(1);
+	const bool disabled = (flags & kDisabled) != 0;
+	const rgb_color face = disabled ? Panel() : tint_color(Panel(), B_LIGHTEN_1_TINT);
+	const rgb_color outline = disabled ? Shadow() : DarkShadow();
+	if (!triangle) {
+		view->SetHighColor(outline);
+		view->StrokeRect(rect);
+		BRect inner = rect.InsetByCopy(1, 1);
+		Bevel(view, inner, true);
+		inner.InsetBy(1, 1);
+		view->SetHighColor(face);
+		view->FillRect(inner);
+		// A groove down the middle, where a finger would hold it.
+		const float middle = std::floor((rect.left + rect.right) / 2);
+		view->SetHighColor(Shadow());
+		view->StrokeLine(BPoint(middle, inner.top + 1), BPoint(middle, inner.bottom - 1));
+		view->SetHighColor(Light());
+		view->StrokeLine(BPoint(middle + 1, inner.top + 1), BPoint(middle + 1, inner.bottom - 1));
+		return;
+	}
+	const float middle = std::floor((rect.left + rect.right) / 2);
+	const BPoint tip(middle, rect.top);
+	const BPoint left(rect.left, rect.bottom);
+	const BPoint right(rect.right, rect.bottom);
+	view->SetHighColor(face);
+	view->FillTriangle(tip, left, right);
+	view->SetHighColor(Light());
+	view->StrokeLine(BPoint(tip.x, tip.y + 1), BPoint(left.x + 1, left.y - 1));
+	view->SetHighColor(outline);
+	view->StrokeTriangle(tip, left, right);
 }
 
 }  // namespace Look

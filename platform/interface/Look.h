@@ -59,6 +59,22 @@ float CenteredBaseline(BView* view, BRect rect);
 
 // -- buttons, boxes, sliders, status bars --
 
+// A push button's face filling frame: a dark outline (a second one for the default button),
+// a bevel raised or, pressed, sunken, and the face. Returns the rect left for the label.
+BRect Button(BView* view, BRect frame, uint32 flags);
+
+// A progress bar: a sunken well filled from the left by fraction (0 to 1) in color.
+void ProgressBar(BView* view, BRect frame, float fraction, rgb_color color, uint32 flags);
+
+// A slider's bar: a sunken groove; the part left of fillRight in fillColor when fill is set.
+void SliderBar(BView* view, BRect bar, bool fill, float fillRight, rgb_color fillColor,
+	rgb_color barColor, uint32 flags);
+// count hash marks, evenly from left to right (the first and last at the ends), as short ticks
+// in frame: at its top (below the bar) when below, at its bottom when above.
+void SliderHashMarks(BView* view, BRect frame, int32 count, bool below, uint32 flags);
+// The thumb in rect: a raised block, or a triangle pointing up at the bar.
+void SliderThumb(BView* view, BRect rect, bool triangle, uint32 flags);
+
 // -- text views --
 
 // -- menus --

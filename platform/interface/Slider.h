@@ -8,6 +8,7 @@
 #define _BE_SLIDER_H
 
 #include <Control.h>
+#include <String.h>
 
 enum hash_mark_location {
 	B_HASH_MARKS_NONE = 0,
@@ -76,7 +77,32 @@ public:
 	virtual BRect ThumbFrame() const;
 
 private:
-	// Implementation state: the implementer's.
+	// The line of the label, and the top of the limit labels' line.
+	float TextHeight() const;
+	// The thumb's size for its style.
+	float ThumbWidth() const;
+	float ThumbHeight() const;
+	// Sets the value from a user's action: redraws, and sends the modification message when it
+	// changed.
+	void SetValueFromUser(int32 value);
+
+	int32 fMin;
+	int32 fMax;
+	thumb_style fStyle;
+	BString fMinLabel;
+	BString fMaxLabel;
+	bool fHasMinLabel = false;
+	bool fHasMaxLabel = false;
+	hash_mark_location fHashMarks = B_HASH_MARKS_NONE;
+	int32 fHashMarkCount = 0;
+	int32 fKeyIncrement = 1;
+	BMessage* fModificationMessage = nullptr;
+	rgb_color fBarColor;
+	rgb_color fFillColor;
+	bool fUseFill = false;
+	// Where the pointer held the thumb, from its centre, while it is dragged.
+	float fGrabOffset = 0;
+	int32 fValueAtPress = 0;
 };
 
 #endif

@@ -44,7 +44,20 @@ public:
 	float BarHeight() const;
 
 private:
-	// Implementation state: the implementer's.
+	// The label line's height, and where the bar's top is below it.
+	float TextHeight() const;
+	float BarTop() const;
+	// Redraws now, on the calling thread, which holds the window's lock.
+	void Redraw();
+
+	BString fLabel;
+	BString fTrailingLabel;
+	BString fText;
+	BString fTrailingText;
+	float fValue = 0;
+	float fMax = 100;
+	rgb_color fBarColor;
+	float fBarHeight;
 };
 
 #endif
