@@ -4,6 +4,7 @@
 
 #include "AppWindow.h"
 #include "ErrorLine.h"
+#include "FrameFormat.h"
 
 #include <BitmapMovie.h>
 #include <DDListView.h>
@@ -20,38 +21,9 @@
 #include <TranslationUtils.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
-
-const uint32 kMinSide = 10;
-const uint32 kMaxWidth = 1280;
-const uint32 kMaxHeight = 1024;
-const uint32 kMaxFramesPerSecond = 60;
-
-// The leading decimal digits of a field. strtol() gives 64 bits here: a number too large for 32
-// bits must still read as too large, never as its low 32 bits.
-uint64 ReadNumber(const char* text)
-{
-	return uint64(strtol(text, NULL, 10));
-}
-
-uint32 FrameSide(uint64 value, uint32 maximum)
-{
-	if (value < kMinSide)
-		return kMinSide;
-	return value < maximum ? uint32(value) : maximum;
-}
-
-float FrameRate(uint64 value)
-{
-	if (value == 0)
-		return 1.0;
-	if (value > kMaxFramesPerSecond)
-		return float(kMaxFramesPerSecond);
-	return float(value);
-}
 
 // Locks a view's window for the caller's block; the result is not needed to go on.
 void LockWindowOf(BView* view, bool* locked)
@@ -90,14 +62,9 @@ void BitmapWriter::CreateMovie()
 	BList paths(20);
 
 	if (mWindow->Lock()) {
-		const uint64 width = ReadNumber(mWidthControl->Text());
-		const uint64 height = ReadNumber(mHeightControl->Text());
-		const uint64 fps = ReadNumber(mFpsControl->Text());
-
 		media_raw_video_format& video = mFormat.u.raw_video;
-		video.display.line_width = FrameSide(width, kMaxWidth);
-		video.display.line_count = FrameSide(height, kMaxHeight);
-		video.field_rate = FrameRate(fps);
+		SetFrameFormat(mWidthControl->Text(), mHeightControl->Text(), mFpsControl->Text(),
+			video);
 		const uint32 frameWidth = video.display.line_width;
 		const uint32 frameHeight = video.display.line_count;
 

@@ -64,6 +64,7 @@ public:
 	{
 		fServices.Record("create-track " + std::to_string(codec->id));
 		fServices.fLastTrackFormat = *format;
+		fServices.fLastCodec = *codec;
 		if (fServices.fCreateTrackFails || fTrack) {
 			*why = B_MEDIA_BAD_FORMAT;
 			return nullptr;

@@ -49,6 +49,8 @@ public:
 	const std::vector<Frame>& Frames() const { return fFrames; }
 	// The track format handed to the last CreateTrack().
 	const media_format& LastTrackFormat() const { return fLastTrackFormat; }
+	// The codec record handed to the last CreateTrack().
+	const media_codec_info& LastCodec() const { return fLastCodec; }
 
 	status_t GetNextFileFormat(int32* cookie, media_file_format* format) override;
 	status_t GetNextEncoder(int32* cookie, const media_file_format* fileFormat,
@@ -73,6 +75,7 @@ private:
 	std::vector<std::string> fCalls;
 	std::vector<Frame> fFrames;
 	media_format fLastTrackFormat{};
+	media_codec_info fLastCodec{};
 	status_t fInitStatus = B_OK;
 	bool fCreateTrackFails = false;
 	status_t fCommitStatus = B_OK;
