@@ -149,6 +149,20 @@ const BPrivate::media::EncoderEntry* CatalogEntry(const Case& c, ColourTags* tag
 	return nullptr;
 }
 
+// Each tag that both name is the same in both.
+void ExpectAgree(const ColorTags& a, const ColorTags& b, const char* what)
+{
+	auto agree = [&](int x, int y, int unspecified, const char* tag) {
+		if (x != unspecified && y != unspecified) {
+			EXPECT_EQ(x, y) << tag << ": " << what;
+		}
+	};
+	agree(a.space, b.space, AVCOL_SPC_UNSPECIFIED, "matrix");
+	agree(a.range, b.range, AVCOL_RANGE_UNSPECIFIED, "range");
+	agree(a.primaries, b.primaries, AVCOL_PRI_UNSPECIFIED, "primaries");
+	agree(a.transfer, b.transfer, AVCOL_TRC_UNSPECIFIED, "transfer");
+}
+
 class Colours : public testing::TestWithParam<Case> {};
 
 TEST_P(Colours, ComeBackAsWritten)
@@ -206,40 +220,15 @@ TEST_P(Colours, ComeBackAsWritten)
 				: tags.matrix) << "the matrix written is not the one the catalog states";
 		}
 	} else if (yuv) {
-		// What the decoder reports is what the catalog says the pair writes.
 		EXPECT_TRUE(tags.said) << "the catalog says the movie cannot name its matrix";
-		EXPECT_EQ(movie.frame.space, tags.matrix);
-		if (movie.frame.range != AVCOL_RANGE_UNSPECIFIED) {
-			EXPECT_EQ(movie.frame.range, tags.range);
-		}
-		if (movie.frame.primaries != AVCOL_PRI_UNSPECIFIED) {
-			EXPECT_EQ(movie.frame.primaries, tags.primaries);
-		}
-		if (movie.frame.transfer != AVCOL_TRC_UNSPECIFIED) {
-			EXPECT_EQ(movie.frame.transfer, tags.transfer);
-		}
+		ExpectAgree(movie.frame, ColorTags{tags.matrix, tags.range, tags.primaries,
+			tags.transfer}, "the decoder reports other colours than the catalog says");
 	}
 	std::cout << "colour: " << c.muxer << " " << c.encoder << " " << c.width << "x" << c.height
 		<< " worst " << fit.worst << " read with " << readWith << "\n";
 	EXPECT_LE(fit.excess, 0.0) << fit.where << ", read with " << readWith;
 
-	// What the container says is what the decoder says.
-	if (movie.container.space != AVCOL_SPC_UNSPECIFIED
-		&& movie.frame.space != AVCOL_SPC_UNSPECIFIED) {
-		EXPECT_EQ(movie.container.space, movie.frame.space);
-	}
-	if (movie.container.range != AVCOL_RANGE_UNSPECIFIED
-		&& movie.frame.range != AVCOL_RANGE_UNSPECIFIED) {
-		EXPECT_EQ(movie.container.range, movie.frame.range);
-	}
-	if (movie.container.primaries != AVCOL_PRI_UNSPECIFIED
-		&& movie.frame.primaries != AVCOL_PRI_UNSPECIFIED) {
-		EXPECT_EQ(movie.container.primaries, movie.frame.primaries);
-	}
-	if (movie.container.transfer != AVCOL_TRC_UNSPECIFIED
-		&& movie.frame.transfer != AVCOL_TRC_UNSPECIFIED) {
-		EXPECT_EQ(movie.container.transfer, movie.frame.transfer);
-	}
+	ExpectAgree(movie.container, movie.frame, "the container says other colours than the codec");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPair, Colours, testing::ValuesIn(AllCases()), CaseName);
