@@ -13,8 +13,8 @@ packages=(
   libmagic-dev
   # display and drawing
   libsdl2-dev libx11-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
-  # pictures
-  libvips-dev
+  # pictures; a real CMYK colour profile (Ghostscript's) for the colour tests
+  libvips-dev libgs-common
   # movies, and ffprobe/ffmpeg as the independent reader and the benchmark's peer
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   # a real X server and a driver for the end-to-end tests; picture tools for fixtures

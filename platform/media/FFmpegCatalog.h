@@ -39,6 +39,25 @@ enum class PixelRule {
 	kDv,               // 4:2:0 for 625-line PAL, 4:1:1 for 525-line NTSC
 };
 
+// Which matrix and range an encoder's YUV pictures are made with (FFmpegColour.h applies it).
+enum class ColourRule {
+	kRgb,              // RGB or a palette: no matrix
+	kJpeg,             // JPEG's own (JFIF): BT.601 at full range, at every size
+	kBt601,            // the codec is defined on BT.601 (video range), at every size
+	kBySize,           // BT.601 at standard definition, BT.709 at high definition, as
+	                   // television and players have it
+};
+
+// What the codec's own header can say about its colours (the container may say it too).
+enum class ColourHeader {
+	kNothing,          // no place for it
+	kCicp,             // matrix and range, and mostly primaries and transfer, in H.273's codes
+	kProResCodes,      // H.273's codes of its time only: BT.601 as SMPTE 170M, no sRGB transfer
+	kTheoraCodes,      // BT.601 only: primaries of 470M or 470BG, transfer BT.709's
+	kImplied,          // no place, but the codec's definition fixes matrix and range, and
+	                   // decoders report them whatever a tag says
+};
+
 struct EncoderEntry {
 	int32 id;
 	const char* name;          // FFmpeg's encoder name
@@ -54,6 +73,8 @@ struct EncoderEntry {
 	// the encoder's private options; gopSize 0 keeps FFmpeg's default.
 	const char* options;
 	int32 gopSize;
+	ColourRule colour;
+	ColourHeader colourHeader;
 };
 
 struct FormatEntry {
@@ -64,6 +85,9 @@ struct FormatEntry {
 	media_format_family family;
 	uint32 capabilities;
 	std::span<const int32> encoders;  // ids, best first
+	// Whether the container has a place for the colour tags (MP4 and QuickTime `colr`,
+	// Matroska `Colour`); in the others only the codec's own header can say them.
+	bool saysColour;
 };
 
 // The formats present in the linked FFmpeg, in the order they are offered.

@@ -9,7 +9,6 @@
 
 extern "C" {
 #include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
 }
 
 namespace BPrivate::media {
@@ -40,25 +39,6 @@ AVRational RateFor(float fieldRate)
 	if (std::fabs(rate - std::round(rate)) > 0.001 && std::fabs(rate - ntsc / 1.001) < 0.0005)
 		return AVRational{int(ntsc) * 1000, 1001};
 	return av_d2q(rate, 100000);
-}
-
-bool IsYuv(AVPixelFormat format)
-{
-	const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
-	return descriptor != nullptr && (descriptor->flags & (AV_PIX_FMT_FLAG_RGB
-		| AV_PIX_FMT_FLAG_PAL)) == 0 && descriptor->nb_components >= 3;
-}
-
-bool IsFullRange(AVPixelFormat format)
-{
-	return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P
-		|| format == AV_PIX_FMT_YUVJ444P;
-}
-
-// BT.709 above standard definition, BT.601 up to it.
-bool IsHighDefinition(int32 width, int32 height)
-{
-	return width > 1024 || height > 576;
 }
 
 AVPixelFormat PixelFormatFor(const EncoderEntry& encoder, int32 width, int32 height)
@@ -188,7 +168,8 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 	if (raw.display.bytes_per_row == 0)
 		raw.display.bytes_per_row = rowBytes;
 	std::unique_ptr<FFmpegTrackWriter> track(new(std::nothrow) FFmpegTrackWriter(muxer,
-		*encoder, avCodec, *format, pixelFormat, ioStatus));
+		*encoder, avCodec, *format, pixelFormat, colour_tags(*encoder, fileFormat, width, height),
+		ioStatus));
 	if (!track) {
 		*why = B_NO_MEMORY;
 		return nullptr;
@@ -218,12 +199,7 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 		*why = B_NO_MEMORY;
 		return nullptr;
 	}
-	if (IsYuv(pixelFormat)) {
-		const int* matrix = sws_getCoefficients(IsHighDefinition(width, height)
-			? SWS_CS_ITU709 : SWS_CS_ITU601);
-		sws_setColorspaceDetails(track->fScaler.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
-			matrix, IsFullRange(pixelFormat) ? 1 : 0, 0, 1 << 16, 1 << 16);
-	}
+	convert_colours(track->fColour, track->fScaler.get());
 	track->fStream = avformat_new_stream(muxer, nullptr);
 	if (track->fStream == nullptr) {
 		*why = B_NO_MEMORY;
@@ -235,13 +211,14 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 
 FFmpegTrackWriter::FFmpegTrackWriter(AVFormatContext* muxer, const EncoderEntry& encoder,
 	const AVCodec* codec, const media_format& format, AVPixelFormat pixelFormat,
-	const status_t* ioStatus)
+	const ColourTags& colour, const status_t* ioStatus)
 	:
 	fMuxer(muxer),
 	fEncoder(encoder),
 	fCodec(codec),
 	fFormat(format),
 	fPixelFormat(pixelFormat),
+	fColour(colour),
 	fRate(RateFor(format.u.raw_video.field_rate)),
 	fWidth(int32(format.u.raw_video.display.line_width)),
 	fHeight(int32(format.u.raw_video.display.line_count)),
@@ -270,17 +247,7 @@ status_t FFmpegTrackWriter::Configure(AVCodecContext* context, AVDictionary** op
 	if (fMuxer->oformat->flags & AVFMT_GLOBALHEADER)
 		context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
-	if (IsYuv(fPixelFormat)) {
-		// The pictures are sRGB: their primaries are BT.709's whatever the matrix.
-		context->colorspace = IsHighDefinition(fWidth, fHeight) ? AVCOL_SPC_BT709
-			: AVCOL_SPC_BT470BG;
-		context->color_primaries = AVCOL_PRI_BT709;
-		context->color_trc = AVCOL_TRC_IEC61966_2_1;
-		context->color_range = IsFullRange(fPixelFormat) ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
-	} else if (fPixelFormat == AV_PIX_FMT_BGR0 || fPixelFormat == AV_PIX_FMT_RGB24) {
-		context->colorspace = AVCOL_SPC_RGB;
-		context->color_range = AVCOL_RANGE_JPEG;
-	}
+	tag_colours(fColour, context);
 
 	if (fEncoder.options[0] != '\0'
 		&& av_dict_parse_string(options, fEncoder.options, "=", ":", 0) < 0)
@@ -458,6 +425,8 @@ status_t FFmpegTrackWriter::WriteFrames(const void* data, int32 count, int32 fla
 		av_frame_unref(input);
 		if (converted < 0)
 			return Fail(status_for_av_error(converted));
+		// ProRes takes its header's tags from the frame.
+		tag_colours(fColour, frame.get());
 		frame->pts = fNextPts++;
 		bool key = (flags & B_MEDIA_KEY_FRAME) != 0;
 		frame->pict_type = key && fEncoder.keyFrames == KeyFrameControl::kPictureType

@@ -8,6 +8,7 @@
 #define _BE_FFMPEG_TRACK_WRITER_H
 
 #include "FFmpegCatalog.h"
+#include "FFmpegColour.h"
 #include "FFmpegSupport.h"
 #include "MediaServices.h"
 
@@ -53,7 +54,8 @@ private:
 	};
 
 	FFmpegTrackWriter(AVFormatContext* muxer, const EncoderEntry& encoder, const AVCodec* codec,
-		const media_format& format, AVPixelFormat pixelFormat, const status_t* ioStatus);
+		const media_format& format, AVPixelFormat pixelFormat, const ColourTags& colour,
+		const status_t* ioStatus);
 
 	status_t Configure(AVCodecContext* context, AVDictionary** options, float quality) const;
 	status_t Encode(const AVFrame* frame);
@@ -70,6 +72,7 @@ private:
 	const AVCodec* fCodec;
 	media_format fFormat;
 	AVPixelFormat fPixelFormat;
+	ColourTags fColour;
 	AVRational fRate;
 	int32 fWidth;
 	int32 fHeight;

@@ -1,6 +1,7 @@
 #include "MediaTestSupport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +81,31 @@ bool find_encoder(const media_file_format& format, const char* name, media_codec
 			return true;
 	}
 	return false;
+}
+
+std::vector<OfferedPair> offered_pairs()
+{
+	std::vector<OfferedPair> pairs;
+	media_file_format format;
+	int32 cookie = 0;
+	while (get_next_file_format(&cookie, &format) == B_OK) {
+		media_format in = raw_video(320, 240);
+		media_format out;
+		media_codec_info info;
+		int32 encoderCookie = 0;
+		while (get_next_encoder(&encoderCookie, &format, &in, &out, &info) == B_OK)
+			pairs.push_back(OfferedPair{format.short_name, info.short_name});
+	}
+	return pairs;
+}
+
+std::string test_name(std::string name)
+{
+	for (char& c : name) {
+		if (!isalnum(static_cast<unsigned char>(c)))
+			c = '_';
+	}
+	return name;
 }
 
 std::vector<uint8_t> solid_frame(int width, int height, uint8_t red, uint8_t green,

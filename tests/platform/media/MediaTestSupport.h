@@ -35,6 +35,16 @@ media_format raw_video(uint32 width, uint32 height, float rate = 25.0f);
 bool find_file_format(const char* muxer, media_file_format* format);
 bool find_encoder(const media_file_format& format, const char* name, media_codec_info* info);
 
+// Every format and encoder pair on offer, as the program walks them: muxer and encoder names.
+struct OfferedPair {
+	std::string muxer;
+	std::string encoder;
+};
+std::vector<OfferedPair> offered_pairs();
+
+// `name` with everything but letters and digits made '_', for a GoogleTest case name.
+std::string test_name(std::string name);
+
 // One frame of one colour, blue green red unused.
 std::vector<uint8_t> solid_frame(int width, int height, uint8_t red, uint8_t green,
 	uint8_t blue);

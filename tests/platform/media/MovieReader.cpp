@@ -9,9 +9,11 @@ extern "C" {
 
 namespace {
 
-int MatrixFor(AVColorSpace space)
+int MatrixFor(AVColorSpace space, UntaggedMatrix untagged)
 {
 	switch (space) {
+		case AVCOL_SPC_UNSPECIFIED:
+			return untagged == UntaggedMatrix::kBt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
 		case AVCOL_SPC_BT709:
 			return SWS_CS_ITU709;
 		case AVCOL_SPC_BT2020_NCL:
@@ -28,7 +30,19 @@ bool IsFullRangeFormat(int format)
 		|| format == AV_PIX_FMT_YUVJ444P;
 }
 
-void Convert(const AVFrame* frame, ReadMovie* movie)
+ColorTags TagsOf(const AVCodecParameters& parameters)
+{
+	return ColorTags{parameters.color_space, parameters.color_range, parameters.color_primaries,
+		parameters.color_trc};
+}
+
+ColorTags TagsOf(const AVFrame& frame)
+{
+	return ColorTags{frame.colorspace, frame.color_range, frame.color_primaries,
+		frame.color_trc};
+}
+
+void Convert(const AVFrame* frame, UntaggedMatrix untagged, ReadMovie* movie)
 {
 	SwsContext* scaler = sws_getContext(frame->width, frame->height,
 		AVPixelFormat(frame->format), frame->width, frame->height, AV_PIX_FMT_BGR0,
@@ -36,8 +50,9 @@ void Convert(const AVFrame* frame, ReadMovie* movie)
 	if (scaler == nullptr)
 		return;
 	bool full = frame->color_range == AVCOL_RANGE_JPEG || IsFullRangeFormat(frame->format);
-	sws_setColorspaceDetails(scaler, sws_getCoefficients(MatrixFor(frame->colorspace)),
-		full ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+	const int* matrix = sws_getCoefficients(MatrixFor(frame->colorspace, untagged));
+	sws_setColorspaceDetails(scaler, matrix, full ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
+		1, 0, 1 << 16, 1 << 16);
 	std::vector<uint8_t> pixels(size_t(frame->width) * size_t(frame->height) * 4);
 	uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
 	int strides[4] = {frame->width * 4, 0, 0, 0};
@@ -65,7 +80,7 @@ void ReadMovie::MeanColor(int frame, double* red, double* green, double* blue) c
 	*blue = sums[2] / count;
 }
 
-ReadMovie read_movie(const std::string& path, const char* demuxer)
+ReadMovie read_movie(const std::string& path, const char* demuxer, UntaggedMatrix untagged)
 {
 	ReadMovie movie;
 	AVFormatContext* format = nullptr;
@@ -73,6 +88,13 @@ ReadMovie read_movie(const std::string& path, const char* demuxer)
 	if (avformat_open_input(&format, path.c_str(), input, nullptr) < 0) {
 		movie.error = "cannot open " + path;
 		return movie;
+	}
+	// The container's header, before probing decodes frames and fills in what they say.
+	for (unsigned i = 0; i < format->nb_streams; i++) {
+		if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+			movie.container = TagsOf(*format->streams[i]->codecpar);
+			break;
+		}
 	}
 	AVCodecContext* decoder = nullptr;
 	AVPacket* packet = av_packet_alloc();
@@ -101,8 +123,9 @@ ReadMovie read_movie(const std::string& path, const char* demuxer)
 			movie.rate = av_q2d(av_guess_frame_rate(format, stream, nullptr));
 			auto drain = [&] {
 				while (avcodec_receive_frame(decoder, frame) == 0) {
-					movie.frames++;
-					Convert(frame, &movie);
+					if (movie.frames++ == 0)
+						movie.frame = TagsOf(*frame);
+					Convert(frame, untagged, &movie);
 					av_frame_unref(frame);
 				}
 			};

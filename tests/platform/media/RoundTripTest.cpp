@@ -23,17 +23,9 @@ struct Pair {
 std::vector<Pair> AllPairs()
 {
 	std::vector<Pair> pairs;
-	media_file_format format;
-	int32 cookie = 0;
-	while (get_next_file_format(&cookie, &format) == B_OK) {
-		media_format in = raw_video(320, 240);
-		media_format out;
-		media_codec_info info;
-		int32 encoderCookie = 0;
-		while (get_next_encoder(&encoderCookie, &format, &in, &out, &info) == B_OK) {
-			for (auto [width, height] : {std::pair{320, 240}, std::pair{11, 13}})
-				pairs.push_back(Pair{format.short_name, info.short_name, width, height});
-		}
+	for (const OfferedPair& offered : offered_pairs()) {
+		for (auto [width, height] : {std::pair{320, 240}, std::pair{11, 13}})
+			pairs.push_back(Pair{offered.muxer, offered.encoder, width, height});
 	}
 	return pairs;
 }
@@ -46,13 +38,8 @@ void PrintTo(const Pair& pair, std::ostream* out)
 
 std::string PairName(const testing::TestParamInfo<Pair>& info)
 {
-	std::string name = info.param.muxer + "_" + info.param.encoder + "_"
-		+ std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-	for (char& c : name) {
-		if (!isalnum(static_cast<unsigned char>(c)))
-			c = '_';
-	}
-	return name;
+	return test_name(info.param.muxer + "_" + info.param.encoder + "_"
+		+ std::to_string(info.param.width) + "x" + std::to_string(info.param.height));
 }
 
 // The encoders that refuse a size, and the sizes they refuse.

@@ -205,7 +205,10 @@ TEST(Track, ColourMatrixFollowsTheFrameSize)
 	} cases[] = {
 		{320, 240, AVCOL_SPC_BT470BG},
 		{720, 576, AVCOL_SPC_BT470BG},
+		{1200, 500, AVCOL_SPC_BT470BG},
 		{1280, 720, AVCOL_SPC_BT709},
+		// High definition cropped to a wider picture is still high definition.
+		{1280, 544, AVCOL_SPC_BT709},
 	};
 	for (const char* encoder : {"libx264", "mpeg4"}) {
 		for (const Case& c : cases) {
