@@ -1,7 +1,8 @@
 // Measuring and drawing file paths, as the picture list and the fields do: BFont::StringWidth,
 // Painter::DrawString and a middle-truncated list redraw, beside two peers on the same strings
 // in the same run: cairo's own glyph lookup (one font, no shaping, no fallback) and Pango with a
-// fresh layout for every string (shaping and fallback, no cache).
+// fresh layout for every call (shaping and fallback, nothing kept). "width/new" measures paths
+// met for the first time; "width" and "draw" a working set of paths met again and again.
 //
 // text_bench [digest file]
 //   The digest file gets, for each of the first Latin paths, its width and a hash of its
@@ -187,80 +188,91 @@ struct Peers {
 };
 
 struct Figures {
-	double widthCold = 0;
-	double widthWarm = 0;
-	double draw = 0;
+	double widthNew = 0;
+	double widthAgain = 0;
+	double drawAgain = 0;
 };
 
-void PrintRow(const char* name, const Figures& f, int count)
+// Each implementation measures every path once (text it meets for the first time), then
+// measures and draws a working set of paths it has met before, again and again, as redraws do.
+constexpr int kWorkingSet = 1000;
+constexpr int kRounds = 10;
+
+void PrintRow(const char* name, const Figures& f, size_t count)
 {
-	auto us = [count](double seconds) { return seconds * 1e6 / count; };
-	std::printf("%-40s %9.2f %9.2f %9.2f\n", name, us(f.widthCold), us(f.widthWarm), us(f.draw));
+	auto us = [](double seconds, size_t calls) { return seconds * 1e6 / double(calls); };
+	std::printf("%-40s %9.2f %9.2f %9.2f\n", name, us(f.widthNew, count),
+		us(f.widthAgain, kWorkingSet * kRounds), us(f.drawAgain, kWorkingSet * kRounds));
+}
+
+Figures Measure(const std::vector<std::string>& paths, const std::function<float(
+	const std::string&)>& width, const std::function<void(const std::string&)>& draw)
+{
+	Figures figures;
+	float sink = 0;
+	figures.widthNew = Seconds([&] {
+		for (const std::string& path : paths)
+			sink += width(path);
+	});
+	for (size_t i = 0; i < kWorkingSet; i++)
+		sink += width(paths[i]);  // met before: the working set is not new any more
+	figures.widthAgain = Seconds([&] {
+		for (int round = 0; round < kRounds; round++) {
+			for (size_t i = 0; i < kWorkingSet; i++)
+				sink += width(paths[i]);
+		}
+	});
+	figures.drawAgain = Seconds([&] {
+		for (int round = 0; round < kRounds; round++) {
+			for (size_t i = 0; i < kWorkingSet; i++)
+				draw(paths[i]);
+		}
+	});
+	if (sink == 0.5f)
+		std::printf("\n");
+	return figures;
 }
 
 void Compare(const char* title, const std::vector<std::string>& paths, const Peers& peers)
 {
 	BBitmap bitmap(BRect(0, 0, 999, kRowHeight - 1), B_BITMAP_CLEAR_TO_WHITE, B_RGB32);
-	float sink = 0;
-
-	Figures frameloom;
-	frameloom.widthCold = Seconds([&] {
-		for (const std::string& path : paths)
-			sink += be_plain_font->StringWidth(path.c_str());
-	});
-	frameloom.widthWarm = Seconds([&] {
-		for (const std::string& path : paths)
-			sink += be_plain_font->StringWidth(path.c_str());
-	});
 	Painter painter;
 	painter.Attach(&bitmap);
 	painter.SetHighColor(rgb_color{0, 0, 0, 255});
-	frameloom.draw = Seconds([&] {
-		for (const std::string& path : paths)
-			sink += painter.DrawString(path.c_str(), BPoint(2, 14));
-	});
+	const Figures frameloom = Measure(paths,
+		[](const std::string& path) { return be_plain_font->StringWidth(path.c_str()); },
+		[&](const std::string& path) { painter.DrawString(path.c_str(), BPoint(2, 14)); });
 	painter.Detach();
 
 	cairo_surface_t* surface = cairo_image_surface_create_for_data(
 		static_cast<unsigned char*>(bitmap.Bits()), CAIRO_FORMAT_RGB24, 1000, kRowHeight,
 		bitmap.BytesPerRow());
 	cairo_t* cr = cairo_create(surface);
-	Figures cairoFigures;
-	cairoFigures.widthCold = Seconds([&] {
-		for (const std::string& path : paths)
-			sink += float(peers.CairoWidth(path));
-	});
-	cairoFigures.widthWarm = cairoFigures.widthCold;
-	cairoFigures.draw = Seconds([&] {
-		for (const std::string& path : paths)
+	cairo_set_source_rgb(cr, 0, 0, 0);
+	const Figures cairoFigures = Measure(paths,
+		[&](const std::string& path) { return float(peers.CairoWidth(path)); },
+		[&](const std::string& path) {
 			peers.CairoDraw(cr, path, 15);
-	});
-	Figures pango;
-	pango.widthCold = Seconds([&] {
-		for (const std::string& path : paths)
-			sink += float(peers.PangoWidth(path));
-	});
-	pango.widthWarm = pango.widthCold;
-	pango.draw = Seconds([&] {
-		for (const std::string& path : paths)
+			cairo_surface_flush(surface);
+		});
+	const Figures pango = Measure(paths,
+		[&](const std::string& path) { return float(peers.PangoWidth(path)); },
+		[&](const std::string& path) {
 			peers.PangoDraw(cr, path, 15);
-	});
+			cairo_surface_flush(surface);
+		});
 	cairo_destroy(cr);
 	cairo_surface_destroy(surface);
 
-	std::printf("\n%s: %zu paths, %zu bytes on average; microseconds a path\n", title,
-		paths.size(), [&] {
-			size_t bytes = 0;
-			for (const std::string& p : paths)
-				bytes += p.size();
-			return bytes / paths.size();
-		}());
-	std::printf("%-40s %9s %9s %9s\n", "", "width/1st", "width/2nd", "draw");
-	PrintRow("Frameloom BFont, Painter", frameloom, int(paths.size()));
-	PrintRow("cairo glyphs (unshaped, one font)", cairoFigures, int(paths.size()));
-	PrintRow("Pango, a new layout a path", pango, int(paths.size()));
-	if (sink == 0.5f)
-		std::printf("\n");
+	size_t bytes = 0;
+	for (const std::string& p : paths)
+		bytes += p.size();
+	std::printf("\n%s: %zu paths, %zu bytes on average; microseconds a call\n", title,
+		paths.size(), bytes / paths.size());
+	std::printf("%-40s %9s %9s %9s\n", "", "width/new", "width", "draw");
+	PrintRow("Frameloom BFont, Painter", frameloom, paths.size());
+	PrintRow("cairo glyphs (unshaped, one font)", cairoFigures, paths.size());
+	PrintRow("Pango, a new layout a call", pango, paths.size());
 }
 
 // A list of entries drawn as the list view does: only the visible rows, each path truncated in
