@@ -5,6 +5,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <list>
@@ -134,6 +135,31 @@ struct PangoState {
 		// One line whatever the text holds: a line break in a name is drawn, not obeyed.
 		pango_layout_set_single_paragraph_mode(layout, TRUE);
 	}
+
+	// The advance of glyph in font as FreeType hints it (what cairo's scaled font has), in
+	// Pango units. Pango rounds the unhinted advance instead, which for a few glyphs at some
+	// sizes is a pixel off (DejaVu's "c" at 10 px, "T" at 9 px).
+	int HintedAdvance(cairo_scaled_font_t* font, PangoGlyph glyph)
+	{
+		auto found = fAdvances.find(font);
+		if (found == fAdvances.end()) {
+			found = fAdvances.emplace(font, std::vector<int16>()).first;
+			cairo_scaled_font_reference(font);  // kept as long as its advances
+		}
+		std::vector<int16>& advances = found->second;
+		if (glyph >= advances.size())
+			advances.resize(size_t(glyph) + 1, -1);
+		if (advances[glyph] < 0) {
+			const cairo_glyph_t one{glyph, 0, 0};
+			cairo_text_extents_t extents;
+			cairo_scaled_font_glyph_extents(font, &one, 1, &extents);
+			advances[glyph] = int16(std::clamp(std::lround(extents.x_advance), 0L, 32767L));
+		}
+		return advances[glyph] * PANGO_SCALE;
+	}
+
+private:
+	std::unordered_map<cairo_scaled_font_t*, std::vector<int16>> fAdvances;
 };
 
 // Made on first use and never destroyed: a thread may still draw while the program exits.
@@ -178,6 +204,30 @@ PangoAttrList* PlainLookAttributes(const std::string& text)
 	} while (pango_script_iter_next(scripts));
 	pango_script_iter_free(scripts);
 	return attributes;
+}
+
+// Latin, Greek and Cyrillic glyphs at their hinted advances, as they always were here. A
+// combining mark (no advance of its own) keeps its place on its letter.
+void UseHintedAdvances(PangoState& pango, cairo_scaled_font_t* font, PangoGlyphString* glyphs)
+{
+	int cluster = -1;
+	int shift = 0;
+	for (int i = 0; i < glyphs->num_glyphs; i++) {
+		PangoGlyphInfo& glyph = glyphs->glyphs[i];
+		if (glyphs->log_clusters[i] != cluster) {
+			cluster = glyphs->log_clusters[i];
+			shift = 0;
+		}
+		if (glyph.glyph == PANGO_GLYPH_EMPTY || (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0)
+			continue;
+		if (glyph.geometry.width == 0) {
+			glyph.geometry.x_offset -= shift;
+			continue;
+		}
+		const int hinted = pango.HintedAdvance(font, glyph.glyph);
+		shift += hinted - glyph.geometry.width;
+		glyph.geometry.width = hinted;
+	}
 }
 
 // One character's box, from the run that holds it.
@@ -229,27 +279,33 @@ void Shape(const FontFace* face, float size, const ValidText& valid, size_t give
 	pango_attr_list_unref(attributes);
 	pango_layout_set_text(pango.layout, valid.text.data(), int(valid.text.size()));
 
-	PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(pango.layout, 0);
+	// Not read-only: the advances of Latin runs are set to the hinted ones before anything is
+	// read from the line. The layout is laid anew for the next text.
+	PangoLayoutLine* layoutLine = pango_layout_get_line(pango.layout, 0);
 	if (layoutLine == nullptr)
 		return;
 	line.rightToLeft = pango_layout_line_get_resolved_direction(layoutLine) == PANGO_DIRECTION_RTL;
 
 	std::vector<CharacterBox> boxes;
 	std::vector<int> widths;
+	// Where the shaper's clusters (what one or more glyphs show together) start.
+	std::vector<bool> clusterStarts(valid.text.size() + 1, false);
 	int x = 0;
 	// Runs from left to right, each one font and one direction, glyphs from left to right.
 	for (GSList* node = layoutLine->runs; node != nullptr; node = node->next) {
-		const auto* run = static_cast<const PangoGlyphItem*>(node->data);
+		auto* run = static_cast<PangoGlyphItem*>(node->data);
 		const PangoItem* item = run->item;
-		const PangoGlyphString* glyphs = run->glyphs;
+		PangoGlyphString* glyphs = run->glyphs;
 		cairo_scaled_font_t* font = item->analysis.font != nullptr
 			? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(item->analysis.font))
 			: nullptr;
+		if (font != nullptr && KeepsPlainLook(PangoScript(item->analysis.script)))
+			UseHintedAdvances(pango, font, glyphs);
 		int glyphX = x;
-		if (font != nullptr) {
-			line.runs.push_back(ShapedLine::Run{cairo_scaled_font_reference(font),
-				line.glyphs.size(), 0});
-		}
+		clusterStarts[size_t(item->offset)] = true;
+		for (int i = 0; i < glyphs->num_glyphs; i++)
+			clusterStarts[size_t(item->offset + glyphs->log_clusters[i])] = true;
+		const size_t first = line.glyphs.size();
 		for (int i = 0; i < glyphs->num_glyphs; i++) {
 			const PangoGlyphInfo& glyph = glyphs->glyphs[i];
 			// Characters no installed font has are drawn as the font's missing-glyph box.
@@ -262,15 +318,16 @@ void Shape(const FontFace* face, float size, const ValidText& valid, size_t give
 			}
 			glyphX += glyph.geometry.width;
 		}
-		if (font != nullptr)
-			line.runs.back().count = line.glyphs.size() - line.runs.back().first;
+		if (line.glyphs.size() > first) {
+			line.runs.push_back(ShapedLine::Run{font, first, line.glyphs.size() - first});
+			cairo_scaled_font_reference(font);
+		}
 		const int runWidth = glyphX - x;
 
 		// Each character's share of its cluster, in logical order; right-to-left runs put
 		// the first at the right.
 		widths.assign(size_t(std::max(item->num_chars, 0)), 0);
-		pango_glyph_item_get_logical_widths(const_cast<PangoGlyphItem*>(run),
-			valid.text.data(), widths.data());
+		pango_glyph_item_get_logical_widths(run, valid.text.data(), widths.data());
 		const bool rightToLeft = (item->analysis.level & 1) != 0;
 		const char* character = valid.text.data() + item->offset;
 		int along = 0;
@@ -286,7 +343,9 @@ void Shape(const FontFace* face, float size, const ValidText& valid, size_t give
 	}
 	line.advance = float(x) / PANGO_SCALE;
 
-	// Clusters: characters between two caret positions.
+	// Clusters: characters between two caret positions, which Pango puts between graphemes
+	// (a letter and its combining marks, an emoji sequence) and the shaper's clusters keep
+	// from splitting a ligature or a conjunct.
 	std::sort(boxes.begin(), boxes.end(),
 		[](const CharacterBox& a, const CharacterBox& b) { return a.offset < b.offset; });
 	int attributeCount = 0;
@@ -294,8 +353,8 @@ void Shape(const FontFace* face, float size, const ValidText& valid, size_t give
 		&attributeCount);
 	for (size_t i = 0; i < boxes.size(); i++) {
 		const CharacterBox& box = boxes[i];
-		const bool starts = i == 0 || int(i) >= attributeCount
-			|| logAttributes[i].is_cursor_position;
+		const bool starts = i == 0 || ((int(i) >= attributeCount
+			|| logAttributes[i].is_cursor_position) && clusterStarts[size_t(box.offset)]);
 		if (starts) {
 			line.clusters.push_back(ShapedLine::Cluster{valid.Original(size_t(box.offset)),
 				float(box.left) / PANGO_SCALE, float(box.right) / PANGO_SCALE, 0,
