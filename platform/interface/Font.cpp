@@ -201,6 +201,18 @@ size_t ClusterAt(const ShapedLine& line, int32 offset)
 	return after == line.clusters.begin() ? 0 : size_t(after - line.clusters.begin()) - 1;
 }
 
+// Where no line could be laid out (no font installed at all, no memory), carets still step
+// over whole UTF-8 sequences.
+int32 StepCodePoint(const char* string, int32 length, int32 offset, int32 direction)
+{
+	length = int32(strnlen(string, size_t(std::max(length, int32(0)))));
+	offset = std::clamp(offset, int32(0), length) + direction;
+	while (offset > 0 && offset < length
+		&& (static_cast<unsigned char>(string[offset]) & 0xc0) == 0x80)
+		offset += direction;
+	return std::clamp(offset, int32(0), length);
+}
+
 }  // namespace
 
 float BFont::CaretX(const char* string, int32 length, int32 offset) const
@@ -243,7 +255,9 @@ int32 BFont::PreviousCaretOffset(const char* string, int32 length, int32 offset)
 	if (string == nullptr)
 		return 0;
 	const std::shared_ptr<const ShapedLine> line = Shaped(*this, string, length);
-	if (line->clusters.empty() || offset <= 0)
+	if (line->clusters.empty())
+		return StepCodePoint(string, length, offset, -1);
+	if (offset <= 0)
 		return 0;
 	if (offset > line->length)
 		offset = line->length;
@@ -256,7 +270,9 @@ int32 BFont::NextCaretOffset(const char* string, int32 length, int32 offset) con
 	if (string == nullptr)
 		return 0;
 	const std::shared_ptr<const ShapedLine> line = Shaped(*this, string, length);
-	if (line->clusters.empty() || offset >= line->length)
+	if (line->clusters.empty())
+		return StepCodePoint(string, length, offset, 1);
+	if (offset >= line->length)
 		return line->length;
 	return line->ClusterEnd(ClusterAt(*line, std::max(offset, int32(0))));
 }

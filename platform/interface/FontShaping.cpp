@@ -462,7 +462,9 @@ size_t ShapedLine::Bytes() const
 std::shared_ptr<const ShapedLine> shape_line(const FontFace* face, float size, const char* text,
 	size_t length)
 {
-	static const std::shared_ptr<const ShapedLine> empty = std::make_shared<ShapedLine>();
+	// Never destroyed, like the cache: a thread may still draw while the program exits.
+	static const std::shared_ptr<const ShapedLine>& empty
+		= *new std::shared_ptr<const ShapedLine>(std::make_shared<ShapedLine>());
 	if (text == nullptr)
 		return empty;
 	length = strnlen(text, length);
