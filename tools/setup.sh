@@ -13,6 +13,9 @@ packages=(
   libmagic-dev
   # display and drawing
   libsdl2-dev libx11-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
+  # text shaped by Pango, and fonts for the scripts DejaVu lacks: Noto for Devanagari, Thai and
+  # the other scripts of the world, Noto CJK for Chinese, Japanese and Korean, Noto Color Emoji
+  libpango1.0-dev fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   # pictures; a real CMYK colour profile (Ghostscript's) for the colour tests
   libvips-dev libgs-common
   # movies, and ffprobe/ffmpeg as the independent reader and the benchmark's peer

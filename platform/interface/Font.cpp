@@ -1,6 +1,7 @@
 #include <Font.h>
 
 #include "FontFace.h"
+#include "FontShaping.h"
 
 #include <String.h>
 
@@ -19,6 +20,12 @@ constexpr float kMinSize = 1;
 constexpr float kMaxSize = 1000;
 
 const char* const kEllipsis = "\xe2\x80\xa6";
+
+std::shared_ptr<const ShapedLine> Shaped(const BFont& font, const char* string, int32 length)
+{
+	return shape_line(font.SharedFace(), font.Size(), string,
+		size_t(std::max(length, int32(0))));
+}
 
 const char* StyleFor(bool bold, bool italic)
 {
@@ -155,11 +162,7 @@ float BFont::StringWidth(const char* string, int32 length) const
 {
 	if (string == nullptr || length <= 0)
 		return 0;
-	const FontFace* face = SharedFace();
-	if (face == nullptr)
-		return 0;
-	return float(shape_text(face->Scaled(fSize), string, strnlen(string, size_t(length)), 0, 0)
-		.advance);
+	return Shaped(*this, string, length)->advance;
 }
 
 void BFont::GetStringWidths(const char* stringArray[], const int32 lengthArray[],
@@ -190,14 +193,24 @@ void BFont::GetHeight(font_height* height) const
 
 namespace {
 
-bool is_continuation(const char* string, int32 offset)
+// The cluster that holds offset (the last one for the end of the line).
+size_t ClusterAt(const ShapedLine& line, int32 offset)
 {
-	return (static_cast<unsigned char>(string[offset]) & 0xc0) == 0x80;
+	auto after = std::upper_bound(line.clusters.begin(), line.clusters.end(), offset,
+		[](int32 value, const ShapedLine::Cluster& cluster) { return value < cluster.start; });
+	return after == line.clusters.begin() ? 0 : size_t(after - line.clusters.begin()) - 1;
 }
 
-int32 clamp_offset(int32 length, int32 offset)
+// Where no line could be laid out (no font installed at all, no memory), carets still step
+// over whole UTF-8 sequences.
+int32 StepCodePoint(const char* string, int32 length, int32 offset, int32 direction)
 {
-	return std::clamp(offset, int32(0), std::max(length, int32(0)));
+	length = int32(strnlen(string, size_t(std::max(length, int32(0)))));
+	offset = std::clamp(offset, int32(0), length) + direction;
+	while (offset > 0 && offset < length
+		&& (static_cast<unsigned char>(string[offset]) & 0xc0) == 0x80)
+		offset += direction;
+	return std::clamp(offset, int32(0), length);
 }
 
 }  // namespace
@@ -206,48 +219,62 @@ float BFont::CaretX(const char* string, int32 length, int32 offset) const
 {
 	if (string == nullptr)
 		return 0;
-	return StringWidth(string, clamp_offset(length, offset));
+	const std::shared_ptr<const ShapedLine> line = Shaped(*this, string, length);
+	if (line->clusters.empty() || offset >= line->length)
+		return line->endCaret;
+	return line->clusters[ClusterAt(*line, std::max(offset, int32(0)))].caret;
 }
 
 int32 BFont::OffsetAt(const char* string, int32 length, float x) const
 {
-	if (string == nullptr || length <= 0 || !(x > 0))
+	if (string == nullptr)
 		return 0;
-	int32 previous = 0;
-	float previousX = 0;
-	while (previous < length) {
-		const int32 next = NextCaretOffset(string, length, previous);
-		const float nextX = CaretX(string, length, next);
-		if (x < nextX)
-			return x - previousX < nextX - x ? previous : next;
-		previous = next;
-		previousX = nextX;
+	const std::shared_ptr<const ShapedLine> line = Shaped(*this, string, length);
+	if (line->clusters.empty() || std::isnan(x))
+		return 0;
+	// The cluster under x (or the nearest one, beside the line), and which of its halves: the
+	// caret goes before it from its leading half, after it from its trailing half.
+	size_t hit = 0;
+	float distance = INFINITY;
+	for (size_t i = 0; i < line->clusters.size(); i++) {
+		const ShapedLine::Cluster& cluster = line->clusters[i];
+		const float away = x < cluster.left ? cluster.left - x
+			: (x >= cluster.right ? x - cluster.right : 0);
+		if (away < distance) {
+			distance = away;
+			hit = i;
+		}
 	}
-	return length;
+	const ShapedLine::Cluster& cluster = line->clusters[hit];
+	const bool rightHalf = x >= (cluster.left + cluster.right) / 2;
+	return rightHalf != cluster.rightToLeft ? line->ClusterEnd(hit) : cluster.start;
 }
 
 int32 BFont::PreviousCaretOffset(const char* string, int32 length, int32 offset) const
 {
 	if (string == nullptr)
 		return 0;
-	offset = clamp_offset(length, offset);
-	if (offset > 0)
-		offset--;
-	while (offset > 0 && is_continuation(string, offset))
-		offset--;
-	return offset;
+	const std::shared_ptr<const ShapedLine> line = Shaped(*this, string, length);
+	if (line->clusters.empty())
+		return StepCodePoint(string, length, offset, -1);
+	if (offset <= 0)
+		return 0;
+	if (offset > line->length)
+		offset = line->length;
+	const size_t at = ClusterAt(*line, offset - 1);
+	return line->clusters[at].start;
 }
 
 int32 BFont::NextCaretOffset(const char* string, int32 length, int32 offset) const
 {
 	if (string == nullptr)
 		return 0;
-	offset = clamp_offset(length, offset);
-	if (offset < length)
-		offset++;
-	while (offset < length && is_continuation(string, offset))
-		offset++;
-	return offset;
+	const std::shared_ptr<const ShapedLine> line = Shaped(*this, string, length);
+	if (line->clusters.empty())
+		return StepCodePoint(string, length, offset, 1);
+	if (offset >= line->length)
+		return line->length;
+	return line->ClusterEnd(ClusterAt(*line, std::max(offset, int32(0))));
 }
 
 void BFont::TruncateString(BString* inOut, uint32 mode, float width) const
@@ -255,47 +282,59 @@ void BFont::TruncateString(BString* inOut, uint32 mode, float width) const
 	if (inOut == nullptr || !(width >= 0))
 		return;
 	const std::string text(inOut->String(), size_t(inOut->Length()));
-	if (StringWidth(text.c_str(), int32(text.size())) <= width)
+	const std::shared_ptr<const ShapedLine> line = Shaped(*this, text.c_str(), int32(text.size()));
+	if (line->advance <= width)
 		return;
 
-	// Whole characters: the offsets where a UTF-8 character starts, and the end.
-	std::vector<size_t> starts;
-	for (size_t i = 0; i < text.size(); i++) {
-		if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80)
-			starts.push_back(i);
-	}
-	starts.push_back(text.size());
-	const size_t characters = starts.size() - 1;
-
-	// Keeps keep characters, taken from the end, the beginning or both ends by mode.
-	auto candidate = [&](size_t keep) {
-		std::string result;
-		if (mode == B_TRUNCATE_END) {
-			result = text.substr(0, starts[keep]) + kEllipsis;
-		} else if (mode == B_TRUNCATE_BEGINNING) {
-			result = kEllipsis + text.substr(starts[characters - keep]);
-		} else {
-			const size_t head = (keep + 1) / 2;
-			const size_t tail = keep - head;
-			result = text.substr(0, starts[head]) + kEllipsis
-				+ text.substr(starts[characters - tail]);
-		}
-		return result;
+	// Whole clusters, so that no accent is parted from its letter: keeps keep of them, taken
+	// from the end, the beginning or both ends by mode.
+	const std::vector<ShapedLine::Cluster>& clusters = line->clusters;
+	const size_t count = clusters.size();
+	auto start = [&](size_t index) {
+		return index < count ? size_t(clusters[index].start) : text.size();
 	};
-
-	// The width grows with what is kept: find the most that fits.
-	size_t low = 0;
-	size_t high = characters;
-	while (low < high) {
-		const size_t middle = (low + high + 1) / 2;
-		const std::string probe = candidate(middle);
-		if (StringWidth(probe.c_str(), int32(probe.size())) <= width)
-			low = middle;
-		else
-			high = middle - 1;
+	auto candidate = [&](size_t keep) {
+		if (mode == B_TRUNCATE_END)
+			return text.substr(0, start(keep)) + kEllipsis;
+		if (mode == B_TRUNCATE_BEGINNING)
+			return kEllipsis + text.substr(start(count - keep));
+		const size_t head = (keep + 1) / 2;
+		return text.substr(0, start(head)) + kEllipsis + text.substr(start(head + count - keep));
+	};
+	// What the kept clusters measure on the full line: a close guess at the shortened text's
+	// width (only shaping across the cut can change it), so one or two tries find it.
+	std::vector<float> prefix(count + 1, 0);
+	for (size_t i = 0; i < count; i++)
+		prefix[i + 1] = prefix[i] + (clusters[i].right - clusters[i].left);
+	auto estimate = [&](size_t keep) {
+		if (mode == B_TRUNCATE_END)
+			return prefix[keep];
+		if (mode == B_TRUNCATE_BEGINNING)
+			return prefix[count] - prefix[count - keep];
+		const size_t head = (keep + 1) / 2;
+		return prefix[head] + prefix[count] - prefix[head + count - keep];
+	};
+	const float room = width - StringWidth(kEllipsis);
+	size_t keep = 0;
+	while (keep < count && estimate(keep + 1) <= room)
+		keep++;
+	std::string result = candidate(keep);
+	float measured = StringWidth(result.c_str(), int32(result.size()));
+	if (measured != estimate(keep) + width - room) {
+		// Shaping across the cut changed the width: adjust by measuring.
+		while (keep > 0 && measured > width) {
+			result = candidate(--keep);
+			measured = StringWidth(result.c_str(), int32(result.size()));
+		}
+		while (keep + 1 < count) {
+			std::string longer = candidate(keep + 1);
+			if (StringWidth(longer.c_str(), int32(longer.size())) > width)
+				break;
+			result = std::move(longer);
+			keep++;
+		}
 	}
-	std::string result = candidate(low);
-	if (low == 0 && StringWidth(result.c_str(), int32(result.size())) > width)
+	if (keep == 0 && StringWidth(result.c_str(), int32(result.size())) > width)
 		result.clear();
 	inOut->SetTo(result.c_str());
 }

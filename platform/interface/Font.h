@@ -73,25 +73,33 @@ public:
 	float Size() const { return fSize; }
 
 	// The advance of text drawn in this font, in pixels: where the pen ends up after drawing
-	// it. string is UTF-8; invalid bytes measure as U+FFFD. 0 for NULL or empty.
+	// it. string is UTF-8; invalid bytes measure as U+FFFD. 0 for NULL or empty. Text is
+	// shaped (HarfBuzz through Pango) and laid out in its reading order, right-to-left runs
+	// included; characters the font lacks come from another installed font that has them.
+	// Latin, Greek and Cyrillic are set as the font's own glyphs at their hinted advances
+	// (no kerning, no ligatures), so their widths add up.
 	float StringWidth(const char* string) const;
 	float StringWidth(const char* string, int32 length) const;
 	void GetStringWidths(const char* stringArray[], const int32 lengthArray[], int32 numStrings,
 		float widthArray[]) const;
 	void GetHeight(font_height* height) const;
 
-	// Caret positions in a line of text, for text fields: the x (pixels from the line's left end)
-	// of the caret before the character that starts at byte offset (length: after the last);
-	// the byte offset of the caret position nearest to x; and the caret stops before and after
-	// offset, which never split a character (nor, where the text is shaped, a cluster). Offsets
-	// are clamped to 0..length.
+	// Caret positions in a line of text, for text fields. Caret stops are the byte offsets
+	// between clusters: a character with its combining marks, an emoji sequence, a ligature or
+	// conjunct the shaper made, is one step. CaretX: the x (pixels from the line's left end) of
+	// the caret before the cluster that holds byte offset (length: after the last), where text
+	// typed there appears: at the cluster's left edge in left-to-right text, at its right edge
+	// in right-to-left text. OffsetAt: the caret stop for a click at x, before the cluster
+	// under x from its leading half (the right half of a right-to-left cluster), after it from
+	// the other half; beside the line, the nearest cluster's. Previous/NextCaretOffset: the
+	// stops before and after offset in the text's order. Offsets are clamped to 0..length.
 	float CaretX(const char* string, int32 length, int32 offset) const;
 	int32 OffsetAt(const char* string, int32 length, float x) const;
 	int32 PreviousCaretOffset(const char* string, int32 length, int32 offset) const;
 	int32 NextCaretOffset(const char* string, int32 length, int32 offset) const;
 
 	// Shortens inOut to fit in width pixels, replacing what it takes out with an ellipsis
-	// ("…"), at whole characters.
+	// ("…"), at whole clusters (the caret stops above).
 	void TruncateString(BString* inOut, uint32 mode, float width) const;
 
 	bool operator==(const BFont& other) const;
@@ -113,7 +121,7 @@ private:
 	float fSize = 12;
 };
 
-// The system's fonts (DejaVu Sans through fontconfig): plain 12 px "DejaVu Sans" Book, bold
+// The system's fonts (DejaVu Sans through fontconfig; other scripts from the Noto fonts): plain 12 px "DejaVu Sans" Book, bold
 // 12 px "DejaVu Sans" Bold, fixed 12 px "DejaVu Sans Mono" Book. BeOS used 10 and 12 point at
 // 72 dpi; DejaVu Sans has a taller x-height than BeOS's Swiss 721, and 12 px fits a 20 pixel
 // high control with room for its frame.

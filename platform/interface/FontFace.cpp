@@ -2,6 +2,7 @@
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <cctype>
 #include <cmath>
@@ -86,6 +87,9 @@ std::shared_ptr<const FontFace> Resolve(const std::string& family, const std::st
 	face->face = cairo_ft_font_face_create_for_pattern(match.get());
 	if (cairo_font_face_status(face->face) != CAIRO_STATUS_SUCCESS)
 		return nullptr;
+	face->description = pango_fc_font_description_from_pattern(match.get(), FALSE);
+	if (face->description == nullptr)
+		return nullptr;
 	return face;
 }
 
@@ -97,6 +101,8 @@ FontFace::~FontFace()
 		cairo_scaled_font_destroy(scaled);
 	if (face != nullptr)
 		cairo_font_face_destroy(face);
+	if (description != nullptr)
+		pango_font_description_free(description);
 }
 
 cairo_scaled_font_t* FontFace::Scaled(float size) const
@@ -156,103 +162,4 @@ std::shared_ptr<const FontFace> find_font_face(std::string_view family, std::str
 	} catch (const std::bad_alloc&) {
 		return nullptr;
 	}
-}
-
-namespace {
-
-// Decodes one UTF-8 sequence at text[i]; an invalid or cut sequence is one byte of U+FFFD.
-char32_t NextCodePoint(const unsigned char* text, size_t length, size_t& i)
-{
-	const unsigned char lead = text[i];
-	int extra = 0;
-	char32_t code = 0;
-	if (lead < 0x80) {
-		i++;
-		return lead;
-	} else if (lead >= 0xc2 && lead <= 0xdf) {
-		extra = 1;
-		code = lead & 0x1f;
-	} else if (lead >= 0xe0 && lead <= 0xef) {
-		extra = 2;
-		code = lead & 0x0f;
-	} else if (lead >= 0xf0 && lead <= 0xf4) {
-		extra = 3;
-		code = lead & 0x07;
-	} else {
-		i++;
-		return 0xfffd;
-	}
-	// A sequence cut short is one U+FFFD for the bytes it has (the usual "maximal subpart").
-	for (int k = 1; k <= extra; k++) {
-		if (i + k >= length || (text[i + k] & 0xc0) != 0x80) {
-			i += size_t(k);
-			return 0xfffd;
-		}
-		code = (code << 6) | (text[i + k] & 0x3f);
-	}
-	const char32_t lowest[] = {0, 0x80, 0x800, 0x10000};
-	if (code < lowest[extra] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
-		i += size_t(extra) + 1;
-		return 0xfffd;
-	}
-	i += extra + 1;
-	return code;
-}
-
-void AppendUtf8(std::string& out, char32_t code)
-{
-	if (code < 0x80) {
-		out += char(code);
-	} else if (code < 0x800) {
-		out += char(0xc0 | (code >> 6));
-		out += char(0x80 | (code & 0x3f));
-	} else if (code < 0x10000) {
-		out += char(0xe0 | (code >> 12));
-		out += char(0x80 | ((code >> 6) & 0x3f));
-		out += char(0x80 | (code & 0x3f));
-	} else {
-		out += char(0xf0 | (code >> 18));
-		out += char(0x80 | ((code >> 12) & 0x3f));
-		out += char(0x80 | ((code >> 6) & 0x3f));
-		out += char(0x80 | (code & 0x3f));
-	}
-}
-
-}  // namespace
-
-GlyphRun shape_text(cairo_scaled_font_t* font, const char* text, size_t length, double x,
-	double y)
-{
-	GlyphRun run;
-	if (font == nullptr || text == nullptr || length == 0)
-		return run;
-	try {
-		// cairo refuses a whole string for one bad byte; mend it instead. Control characters
-		// have no ink in DejaVu and are measured as the font has them.
-		std::string valid;
-		valid.reserve(length);
-		const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-		for (size_t i = 0; i < length;) {
-			const char32_t code = NextCodePoint(bytes, length, i);
-			if (code == 0)
-				break;
-			AppendUtf8(valid, code);
-		}
-		if (valid.empty())
-			return run;
-
-		cairo_glyph_t* glyphs = nullptr;
-		int count = 0;
-		if (cairo_scaled_font_text_to_glyphs(font, x, y, valid.data(), int(valid.size()),
-				&glyphs, &count, nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
-			return run;
-		run.glyphs.assign(glyphs, glyphs + count);
-		cairo_glyph_free(glyphs);
-		cairo_text_extents_t extents;
-		cairo_scaled_font_glyph_extents(font, run.glyphs.data(), count, &extents);
-		run.advance = extents.x_advance;
-	} catch (const std::bad_alloc&) {
-		run = GlyphRun();
-	}
-	return run;
 }

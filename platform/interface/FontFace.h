@@ -1,5 +1,6 @@
 // FontFace: one typeface found through fontconfig, shared by every BFont of that family and
-// style and by every thread, with its cairo scaled fonts by size. Internal to the drawing engine.
+// style and by every thread, with its cairo scaled fonts by size (for the line metrics) and the
+// Pango description that lays text out in it (see FontShaping.h). Internal to the drawing engine.
 #ifndef _BE_FONT_FACE_H
 #define _BE_FONT_FACE_H
 
@@ -12,7 +13,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <vector>
+
+typedef struct _PangoFontDescription PangoFontDescription;
 
 struct FontFace {
 	std::string family;
@@ -20,6 +22,9 @@ struct FontFace {
 	bool bold = false;
 	bool italic = false;
 	cairo_font_face_t* face = nullptr;
+	// Family, weight, slant and width of the face fontconfig found, without a size: Pango asks
+	// fontconfig for the same face, and for other fonts where it lacks a character.
+	PangoFontDescription* description = nullptr;
 
 	FontFace() = default;
 	FontFace(const FontFace&) = delete;
@@ -40,14 +45,5 @@ private:
 // fontconfig's nearest font of any family). Faces are made once and kept.
 std::shared_ptr<const FontFace> find_font_face(std::string_view family, std::string_view style,
 	bool exactFamily = true);
-
-// UTF-8 text as glyphs of font from x, y (the baseline's left end), invalid bytes as U+FFFD;
-// the advance in pixels. Empty for empty text.
-struct GlyphRun {
-	std::vector<cairo_glyph_t> glyphs;
-	double advance = 0;
-};
-GlyphRun shape_text(cairo_scaled_font_t* font, const char* text, size_t length, double x,
-	double y);
 
 #endif

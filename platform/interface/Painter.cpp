@@ -1,6 +1,6 @@
 #include <Painter.h>
 
-#include "FontFace.h"
+#include "FontShaping.h"
 #include "Scaler.h"
 
 #include <Bitmap.h>
@@ -733,21 +733,22 @@ float Painter::DrawString(const char* string, int32 length, BPoint baseline)
 {
 	if (string == nullptr || length <= 0)
 		return 0;
-	const FontFace* face = fFont.SharedFace();
-	cairo_scaled_font_t* font = face != nullptr ? face->Scaled(fFont.Size()) : nullptr;
-	if (font == nullptr)
-		return 0;
+	const std::shared_ptr<const ShapedLine> line = shape_line(fFont.SharedFace(), fFont.Size(),
+		string, size_t(length));
 	double x = 0, y = 0;
-	const bool visible = ToMemory(baseline, x, y) && PrepareSource(B_SOLID_HIGH);
-	// The baseline is the lower edge of row y.
-	GlyphRun run = shape_text(font, string, strnlen(string, size_t(length)), x, y + 1);
-	if (visible && !run.glyphs.empty()) {
+	if (!line->glyphs.empty() && ToMemory(baseline, x, y) && PrepareSource(B_SOLID_HIGH)) {
 		cairo_t* cr = fSurface->cr;
-		cairo_set_scaled_font(cr, font);
-		cairo_show_glyphs(cr, run.glyphs.data(), int(run.glyphs.size()));
+		cairo_save(cr);
+		// The baseline is the lower edge of row y.
+		cairo_translate(cr, x, y + 1);
+		for (const ShapedLine::Run& run : line->runs) {
+			cairo_set_scaled_font(cr, run.font);
+			cairo_show_glyphs(cr, line->glyphs.data() + run.first, int(run.count));
+		}
+		cairo_restore(cr);
 		Finish();
 	}
-	return float(run.advance);
+	return line->advance;
 }
 
 status_t Painter::DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
