@@ -540,12 +540,19 @@ BRect BView::VisibleSurfaceRect() const
 {
 	if (fWindow == nullptr && fBitmapOwner == nullptr)
 		return BRect();
-	BRect visible = RoundToPixels(ToSurface(Bounds()));
+	// A view covers its frame in its parent: exact, where its bounds, scrolled far, are floats
+	// a few pixels apart.
+	auto onSurface = [](const BView* view) {
+		if (view->fParent != nullptr)
+			return RoundToPixels(view->fParent->ToSurface(view->fFrame));
+		return RoundToPixels(view->ToSurface(view->Bounds()));
+	};
+	BRect visible = onSurface(this);
 	for (const BView* view = this; view != nullptr; view = view->fParent) {
 		if (view->fHideLevel > 0)
 			return BRect();
 		if (view != this)
-			visible = visible & RoundToPixels(view->ToSurface(view->Bounds()));
+			visible = visible & onSurface(view);
 	}
 	if (fBitmapOwner != nullptr) {
 		visible = visible
@@ -778,40 +785,56 @@ void BView::DrawViewBitmap(Painter& painter, BRect update)
 {
 	const ViewBitmap& viewBitmap = *fViewBitmap;
 	const BRect dst = viewBitmap.destination;
-	// Tiles repeat from the destination in both directions; those that meet the update (and one
-	// more on either side, for edges that round onto it) are drawn. They are counted in whole
-	// steps, which ends the loop even where a float no longer counts single pixels.
+	// Tiles repeat from the destination in both directions; those that meet the update are
+	// drawn, and more on either side for edges that round onto it: one, and where the view is
+	// scrolled so far that a float no longer counts single pixels, as many as a float's step
+	// there spans; never more than reach the surface. They are counted in whole steps, which
+	// ends the loop there too.
+	const BPoint origin = painter.Origin();
 	struct Tiles {
 		double first = 0;
 		double count = 1;
 		double step = 1;
 	};
-	auto tiles = [](bool tiled, double left, double right, double from, double to) {
+	// from and to: the update along one axis; surface: the surface's last pixel on it.
+	auto tiles = [](bool tiled, double left, double right, float from, float to, double origin,
+					 int32 surface) {
 		Tiles result;
 		result.step = right - left + 1;
 		if (tiled) {
-			result.first = std::ceil((from - right) / result.step) - 1;
-			result.count = std::floor((to - left) / result.step) + 1 - result.first + 1;
+			const float far = std::max(std::fabs(from), std::fabs(to));
+			const double floatStep = double(std::nextafter(far, INFINITY)) - double(far);
+			const double margin = 1 + (floatStep > 1 ? std::ceil(floatStep / result.step) : 0);
+			const double first = std::max(std::ceil((from - right) / result.step) - margin,
+				std::ceil((-origin - right) / result.step) - 1);
+			const double last = std::min(std::floor((to - left) / result.step) + margin,
+				std::floor((surface - origin - left) / result.step) + 1);
+			result.first = first;
+			result.count = last - first + 1;
 		}
 		return result;
 	};
 	const Tiles across = tiles((viewBitmap.options & B_TILE_BITMAP_X) != 0, dst.left, dst.right,
-		update.left, update.right);
+		update.left, update.right, origin.x, painter.Width() - 1);
 	const Tiles down = tiles((viewBitmap.options & B_TILE_BITMAP_Y) != 0, dst.top, dst.bottom,
-		update.top, update.bottom);
+		update.top, update.bottom, origin.y, painter.Height() - 1);
 	if (!(across.count >= 1 && down.count >= 1))
 		return;
+	// The tiles are placed on the surface, in doubles: a float of the view's coordinates would
+	// put every tile of a far scrolled view on the same few pixels.
 	const drawing_mode mode = painter.DrawingMode();
+	painter.SetOrigin(B_ORIGIN);
 	painter.SetDrawingMode(B_OP_COPY);
 	for (double row = 0; row < down.count; row++) {
-		const double y = dst.top + (down.first + row) * down.step;
+		const double y = dst.top + (down.first + row) * down.step + origin.y;
 		for (double column = 0; column < across.count; column++) {
-			const double x = dst.left + (across.first + column) * across.step;
+			const double x = dst.left + (across.first + column) * across.step + origin.x;
 			painter.DrawBitmap(viewBitmap.bitmap.get(), viewBitmap.source,
 				dst.OffsetToCopy(float(x), float(y)));
 		}
 	}
 	painter.SetDrawingMode(mode);
+	painter.SetOrigin(origin);
 }
 
 void BView::DrawForUpdate(BRect rect)

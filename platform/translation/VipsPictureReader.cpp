@@ -10,6 +10,7 @@
 #include <vips/vips.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -212,6 +213,33 @@ int FillStrip(VipsRegion* region, VipsRect* area, void* data)
 	return 0;
 }
 
+// libvips 8.14's thread pool may report a run as done although a worker failed to compute its
+// strip (it reads the workers' error before they have all finished; later releases wait), and
+// the strip then reaches the bitmap unfilled: a cut JPEG XL file read as a black picture about
+// one time in twenty. So failures are noted here, by a last step that only passes on the
+// regions of the step before it; the run has waited for every worker when it returns.
+int PassOnRegion(VipsRegion* out, void* sequence, void*, void* failed, gboolean*)
+{
+	VipsRegion* in = static_cast<VipsRegion*>(sequence);
+	if (vips_region_prepare(in, &out->valid) != 0) {
+		static_cast<std::atomic<bool>*>(failed)->store(true);
+		return -1;
+	}
+	return vips_region_region(out, in, &out->valid, out->valid.left, out->valid.top);
+}
+
+// in, watched; NULL when libvips cannot set that up.
+Image WatchedForFailure(VipsImage* in, std::atomic<bool>* failed)
+{
+	Image out(vips_image_new());
+	if (vips_image_pipelinev(out.get(), VIPS_DEMAND_STYLE_THINSTRIP, in, nullptr) != 0
+		|| vips_image_generate(out.get(), vips_start_one, PassOnRegion, vips_stop_one, in,
+			   failed)
+			!= 0)
+		return nullptr;
+	return out;
+}
+
 struct RegionUnref {
 	void operator()(VipsRegion* region) const { g_object_unref(region); }
 };
@@ -304,7 +332,11 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 	} else {
 		// Colour conversion is worth sharing out: libvips computes strips on its worker
 		// threads and hands them, in order, to one writer.
-		if (vips_sink_disc(image.get(), FillStrip, &fill) != 0)
+		std::atomic<bool> failed = false;
+		const Image watched = WatchedForFailure(image.get(), &failed);
+		if (!watched)
+			return B_NO_MEMORY;
+		if (vips_sink_disc(watched.get(), FillStrip, &fill) != 0 || failed)
 			return fill.status != B_OK ? fill.status : B_ILLEGAL_DATA;
 	}
 	if (!fill.bitmap)

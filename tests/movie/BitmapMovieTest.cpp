@@ -51,11 +51,16 @@ protected:
 TEST_F(BitmapMovieTest, StartsClosed)
 {
 	BitmapMovie movie(640, 480, B_RGB32);
-	EXPECT_EQ(movie.mWidth, 640);
-	EXPECT_EQ(movie.mHeight, 480);
-	EXPECT_EQ(movie.mColorSpace, B_RGB32);
 	EXPECT_FALSE(movie.mIsOpen);
 	EXPECT_EQ(movie.GetTrack(), nullptr);
+	// Once open, it takes frames of the size and colour space it was made with.
+	ASSERT_EQ(movie.CreateFile(fRef, fFormat, raw_video(640, 480), fCodec, -1.0f), B_OK);
+	BBitmap frame(BRect(0, 0, 639, 479), B_RGB32);
+	BBitmap turned(BRect(0, 0, 479, 639), B_RGB32);
+	EXPECT_EQ(movie.WriteFrame(&turned, true), B_MISMATCHED_VALUES);
+	EXPECT_EQ(movie.WriteFrame(&fBitmap, true), B_MISMATCHED_VALUES) << "320 x 240";
+	EXPECT_EQ(movie.WriteFrame(&frame, true), B_OK);
+	EXPECT_EQ(movie.CloseFile(), B_OK);
 }
 
 TEST_F(BitmapMovieTest, WritesAMovieWithTheHeaderCommittedAtTheFirstFrame)

@@ -2,6 +2,8 @@
 #include <Looper.h>
 #include <Messenger.h>
 
+#include "ThreadWatch.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -198,7 +200,9 @@ TEST(Looper, HoldingTheLockMakesTheQueueFillAndADispatchHoldsTheLock)
 		BMessage message = Record(0, i);
 		ASSERT_EQ(looper->PostMessage(&message), B_OK);
 	}
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	// The first post woke the looper's thread (or it had not yet looked at its queue), and the
+	// posts hold nothing any more: where it sleeps now, it waits for the lock.
+	EXPECT_TRUE(WaitUntilAsleep(looper->Thread()));
 	EXPECT_EQ(looper->CountReceived(), 0u) << "the looper's thread waits for the lock";
 	EXPECT_TRUE(looper->IsMessageWaiting());
 	looper->Unlock();
@@ -209,13 +213,15 @@ TEST(Looper, HoldingTheLockMakesTheQueueFillAndADispatchHoldsTheLock)
 	looper->WaitUntilBlocked();
 	EXPECT_EQ(looper->LockWithTimeout(20000), B_TIMED_OUT);
 	std::atomic<bool> locked{false};
+	BlockingPoint locking;
 	std::thread waiter([&] {
+		locking.Pass();
 		if (looper->Lock()) {
 			locked = true;
 			looper->Unlock();
 		}
 	});
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	EXPECT_TRUE(locking.WaitUntilBlocked()) << "Lock() did not wait for the dispatch";
 	EXPECT_FALSE(locked);
 	looper->Release();
 	waiter.join();
@@ -299,8 +305,14 @@ TEST(Looper, AThreadWaitingForTheLockOfAQuittingLooperWakesAndFails)
 	BMessenger messenger(looper);
 	ASSERT_TRUE(looper->Lock());
 	std::atomic<int> result{-1};
-	std::thread waiter([&] { result = messenger.LockTarget() ? 1 : 0; });
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	BlockingPoint locking;
+	std::thread waiter([&] {
+		locking.Pass();
+		result = messenger.LockTarget() ? 1 : 0;
+	});
+	// Waiting already when the looper quits, not coming to a looper that is gone.
+	EXPECT_TRUE(locking.WaitUntilBlocked());
+	EXPECT_EQ(result, -1);
 	looper->Quit();
 	waiter.join();
 	EXPECT_EQ(result, 0);

@@ -2,6 +2,8 @@
 #include <Looper.h>
 #include <Messenger.h>
 
+#include "ThreadWatch.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -163,13 +165,17 @@ TEST(Reply, TimeoutsTooLongForTheClockStillWait)
 	// For the lock: another thread holds it.
 	ASSERT_TRUE(answerer->Lock());
 	std::atomic<status_t> locked{1};
+	BlockingPoint locking;
 	std::thread locker([&] {
+		locking.Pass();
 		locked = answerer->LockWithTimeout(kMillennia);
 		if (locked == B_OK)
 			answerer->Unlock();
 	});
+	EXPECT_TRUE(locking.WaitUntilBlocked()) << "gave up at once";
+	// Still waiting a while later: the deadline did not wrap round to a near one.
 	std::this_thread::sleep_for(std::chrono::milliseconds(50));
-	EXPECT_EQ(locked, 1) << "gave up at once";
+	EXPECT_EQ(locked, 1) << "gave up";
 	answerer->Unlock();
 	locker.join();
 	EXPECT_EQ(locked, B_OK);
@@ -179,13 +185,16 @@ TEST(Reply, TimeoutsTooLongForTheClockStillWait)
 	answerer->WaitUntilHolding();
 	std::atomic<status_t> sent{1};
 	BMessage reply;
+	BlockingPoint sending;
 	std::thread sender([&] {
 		BMessage ask(kAsk);
 		ask.AddInt32("value", 1);
+		sending.Pass();
 		sent = messenger.SendMessage(&ask, &reply, B_INFINITE_TIMEOUT, kMillennia);
 	});
+	EXPECT_TRUE(sending.WaitUntilBlocked()) << "gave up at once";
 	std::this_thread::sleep_for(std::chrono::milliseconds(50));
-	EXPECT_EQ(sent, 1) << "gave up at once";
+	EXPECT_EQ(sent, 1) << "gave up";
 	answerer->Release();
 	sender.join();
 	EXPECT_EQ(sent, B_OK);

@@ -39,7 +39,10 @@ TEST(SDLInput, KeysThatAreNotTextBecomeBeOSsControlBytes)
 			c.bytes) << SDL_GetKeyName(c.key);
 	}
 	EXPECT_EQ(translate_sdl_key(SDLK_F5, SDL_SCANCODE_F5, 0).key, B_F5_KEY);
-	EXPECT_EQ(translate_sdl_key(SDLK_a, SDL_SCANCODE_A, 0).key, SDL_SCANCODE_A);
+	// Other keys name their place on the keyboard, not their letter: on a French keyboard the
+	// key where a US one has A types q, and the one at Q types a.
+	EXPECT_EQ(translate_sdl_key(SDLK_q, SDL_SCANCODE_A, 0).key, SDL_SCANCODE_A);
+	EXPECT_EQ(translate_sdl_key(SDLK_a, SDL_SCANCODE_Q, 0).key, SDL_SCANCODE_Q);
 }
 
 TEST(SDLInput, ModifiersAndButtons)

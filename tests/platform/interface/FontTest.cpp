@@ -155,8 +155,11 @@ TEST(Font, TruncateStringFitsWholeCharacters)
 	// Multi-byte characters are never cut in half.
 	BString accents("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9");
 	font.TruncateString(&accents, B_TRUNCATE_END, font.StringWidth("\xc3\xa9\xc3\xa9\xc3\xa9"));
-	EXPECT_EQ(font.StringWidth(accents.String()),
-		font.StringWidth(accents.String(), accents.Length()));
+	// Whole characters, then the ellipsis.
+	ASSERT_TRUE(accents.EndsWith("\xe2\x80\xa6")) << accents.String();
+	EXPECT_GT(accents.Length(), 3) << "at least one character before the ellipsis";
+	for (int32 i = 0; i + 3 < accents.Length(); i += 2)
+		EXPECT_EQ(std::strncmp(accents.String() + i, "\xc3\xa9", 2), 0) << accents.String();
 	EXPECT_EQ(accents.Length() % 2, 1) << "pairs of bytes and a three-byte ellipsis";
 	font.TruncateString(nullptr, B_TRUNCATE_END, 10);
 }

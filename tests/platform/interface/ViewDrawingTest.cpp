@@ -277,8 +277,20 @@ TEST_F(ViewDrawing, ATiledViewBitmapCoversTheViewWhereverItIsScrolled)
 	}
 	EXPECT_EQ(Pixel(9, 20), kGray);
 
+	// There the view's columns are floats eight apart, so which colour comes first is the
+	// rounding's; the columns still alternate over the whole view.
 	Locked([&] { view->ScrollTo(1e8, 0); });
 	Idle();
+	for (float x = 10; x <= 49; x++) {
+		const rgb_color colour = Pixel(x, 10);
+		EXPECT_TRUE(colour == kRed || colour == kBlue) << x << ": " << colour;
+		EXPECT_EQ(Pixel(x, 29), colour) << x;
+		if (x < 49) {
+			EXPECT_NE(Pixel(x + 1, 10), colour) << x;
+		}
+	}
+	EXPECT_EQ(Pixel(9, 20), kGray);
+	EXPECT_EQ(Pixel(50, 20), kGray);
 }
 
 TEST_F(ViewDrawing, DrawBitmapScalesAWholeOrPartialBitmapIntoARect)

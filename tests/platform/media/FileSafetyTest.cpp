@@ -14,8 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <iostream>
-#include <optional>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -301,49 +299,51 @@ TEST(MovieFile, ReadOnlyFileSystemIsRefused)
 	EXPECT_EQ(read_whole_file(folder.File("disk/out.avi")), kOldContent);
 }
 
+// Writes a movie far larger than 256 KiB into directory, which holds an old out.avi, where a
+// disk of 256 KiB fills: the movie fails as on a full disk and leaves the old file alone. With
+// limitFileSize the disk is a file-size limit of 256 KiB (SIGXFSZ ignored), else it is real.
+void ExpectAFullDiskToKeepTheOldFile(const std::string& directory, bool limitFileSize)
+{
+	write_whole_file(directory + "/out.avi", kOldContent);
+	entry_ref ref;
+	ref.set_directory_path(directory.c_str());
+	ref.set_name("out.avi");
+
+	rlimit saved{};
+	getrlimit(RLIMIT_FSIZE, &saved);
+	sighandler_t savedHandler = signal(SIGXFSZ, SIG_IGN);
+	if (limitFileSize) {
+		rlimit limit = saved;
+		limit.rlim_cur = 256 * 1024;
+		ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+	}
+	// Lossless frames of 320 x 240 with noise: far more than 256 KiB.
+	status_t status = WriteMovie(ref, AviWith("ffv1"), 20, 320, 240);
+	if (limitFileSize)
+		setrlimit(RLIMIT_FSIZE, &saved);
+	signal(SIGXFSZ, savedHandler);
+
+	EXPECT_EQ(status, B_DEVICE_FULL) << strerror(status);
+	EXPECT_EQ(read_whole_file(directory + "/out.avi"), kOldContent);
+	std::vector<std::string> names;
+	for (const auto& entry : std::filesystem::directory_iterator(directory))
+		names.push_back(entry.path().filename().string());
+	EXPECT_EQ(names, std::vector<std::string>{"out.avi"});
+}
+
+TEST(MovieFile, AFileSizeLimitFailsTheMovieAndKeepsTheOldFile)
+{
+	TempFolder folder;
+	ExpectAFullDiskToKeepTheOldFile(folder.Path(), true);
+}
+
 TEST(MovieFile, FullDiskFailsTheMovieAndKeepsTheOldFile)
 {
-	// Two ways to a full disk: a file-size limit (anywhere), and a real small tmpfs (where
-	// this process may mount one).
-	for (bool realDisk : {false, true}) {
-		SCOPED_TRACE(realDisk ? "tmpfs of 256 KiB" : "file size limit of 256 KiB");
-		TempFolder folder;
-		std::string directory = folder.Path();
-		std::optional<SmallTmpfs> disk;
-		if (realDisk) {
-			disk.emplace(folder.File("disk"), "size=256k");
-			if (!disk->Mounted()) {
-				std::cout << "skipped: cannot mount a tmpfs here (needs root with mount rights)\n";
-				continue;
-			}
-			directory = folder.File("disk");
-		}
-		write_whole_file(directory + "/out.avi", kOldContent);
-		entry_ref ref;
-		ref.set_directory_path(directory.c_str());
-		ref.set_name("out.avi");
-
-		rlimit saved{};
-		getrlimit(RLIMIT_FSIZE, &saved);
-		sighandler_t savedHandler = signal(SIGXFSZ, SIG_IGN);
-		if (!realDisk) {
-			rlimit limit = saved;
-			limit.rlim_cur = 256 * 1024;
-			ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-		}
-		// Lossless frames of 320 x 240 with noise: far more than 256 KiB.
-		status_t status = WriteMovie(ref, AviWith("ffv1"), 20, 320, 240);
-		if (!realDisk)
-			setrlimit(RLIMIT_FSIZE, &saved);
-		signal(SIGXFSZ, savedHandler);
-
-		EXPECT_EQ(status, B_DEVICE_FULL) << strerror(status);
-		EXPECT_EQ(read_whole_file(directory + "/out.avi"), kOldContent);
-		std::vector<std::string> names;
-		for (const auto& entry : std::filesystem::directory_iterator(directory))
-			names.push_back(entry.path().filename().string());
-		EXPECT_EQ(names, std::vector<std::string>{"out.avi"});
-	}
+	TempFolder folder;
+	SmallTmpfs disk(folder.File("disk"), "size=256k");
+	if (!disk.Mounted())
+		GTEST_SKIP() << "cannot mount a tmpfs here (needs root with mount rights)";
+	ExpectAFullDiskToKeepTheOldFile(folder.File("disk"), false);
 }
 
 TEST(MovieFile, PartialOfAKilledRenderIsNamedAndCleanedUpLater)

@@ -146,8 +146,10 @@ TEST_P(RoundTrip, WritesAMovieThatReadsBack)
 TEST_P(RoundTrip, ClosesAMovieWithoutFrames)
 {
 	const Pair& pair = GetParam();
-	if (RefusesSize(pair))
-		return;  // no track at this size, as the test above shows
+	if (RefusesSize(pair)) {
+		GTEST_SKIP() << pair.encoder << " makes no track at " << pair.width << " x "
+					 << pair.height << " (WritesAMovieThatReadsBack checks the refusal)";
+	}
 	TempFolder folder;
 	media_file_format format;
 	media_codec_info codec;

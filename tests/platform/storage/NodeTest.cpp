@@ -21,6 +21,8 @@ namespace {
 
 class NodeTest : public TempFolder {
 protected:
+	NodeTest() : TempFolder(Place::kBuildTree) {}
+
 	void SetUp() override
 	{
 		TempFolder::SetUp();

@@ -9,7 +9,10 @@
 
 void TempFolder::SetUp()
 {
-	std::string pattern = (std::filesystem::temp_directory_path() / "frameloom-storage-XXXXXX");
+	const std::filesystem::path parent = fPlace == Place::kBuildTree
+		? std::filesystem::path(STORAGE_TEST_BUILD_FOLDER)
+		: std::filesystem::temp_directory_path();
+	std::string pattern = parent / "frameloom-storage-XXXXXX";
 	ASSERT_NE(mkdtemp(pattern.data()), nullptr);
 	fRoot = std::filesystem::canonical(pattern);
 }

@@ -1,5 +1,5 @@
-// A fresh folder under the system's temporary folder, removed with everything in it at the end of
-// the test; and small helpers to make files, folders and links in it.
+// A fresh folder under the system's temporary folder (or the build tree), removed with everything
+// in it at the end of the test; and small helpers to make files, folders and links in it.
 #ifndef _TEST_TEMP_FOLDER_H
 #define _TEST_TEMP_FOLDER_H
 
@@ -9,6 +9,16 @@
 
 class TempFolder : public ::testing::Test {
 protected:
+	enum class Place {
+		kTemporary,  // under the system's temporary folder ($TMPDIR, else /tmp)
+		// Under the build tree, which is on the disk, for tests of extended attributes: the
+		// temporary folder is often a tmpfs, which keeps none in the user namespace before
+		// Linux 6.6.
+		kBuildTree,
+	};
+
+	explicit TempFolder(Place place = Place::kTemporary) : fPlace(place) {}
+
 	void SetUp() override;
 	void TearDown() override;
 
@@ -22,6 +32,7 @@ protected:
 	std::string MakeLink(const std::string& relative, const std::string& target);
 
 private:
+	Place fPlace;
 	std::string fRoot;
 };
 

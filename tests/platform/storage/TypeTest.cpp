@@ -22,6 +22,8 @@ namespace {
 
 class TypeTest : public TempFolder {
 protected:
+	explicit TypeTest(Place place = Place::kTemporary) : TempFolder(place) {}
+
 	// A real picture written by ImageMagick; empty when it cannot be made.
 	std::string MakePicture(const std::string& name)
 	{
@@ -179,7 +181,13 @@ TEST_F(TypeTest, NodesThatAreNotRegularFilesHaveNoToldType)
 	}
 }
 
-TEST_F(TypeTest, StoredTypeWinsOverTheContent)
+// A stored type is an extended attribute: on the disk.
+class StoredTypeTest : public TypeTest {
+protected:
+	StoredTypeTest() : TypeTest(Place::kBuildTree) {}
+};
+
+TEST_F(StoredTypeTest, StoredTypeWinsOverTheContent)
 {
 	if (const std::string problem = attr_support_problem(Root()); !problem.empty())
 		GTEST_SKIP() << problem;

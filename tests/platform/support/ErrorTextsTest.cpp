@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -78,11 +78,12 @@ TEST(ErrorTexts, ErrnoMapsToStatusAndBack)
 	EXPECT_STREQ(strerror(status), strerror(EDOM));
 }
 
+// The program prints a status as its 32 bits in hexadecimal (0x80000006); a wider status_t
+// would carry a failure's sign into the bits above.
 TEST(ErrorTexts, HexadecimalOfStatusIs32Bit)
 {
-	char line[64];
-	snprintf(line, sizeof(line), "0x%lx", (unsigned long)(uint32_t)B_MISMATCHED_VALUES);
-	EXPECT_STREQ(line, "0x80000006");
+	EXPECT_EQ(sizeof(status_t), 4u);
+	EXPECT_TRUE(std::is_signed_v<status_t>) << "failures are negative";
 }
 
 TEST(ErrorTexts, UnknownNegativeValueIsNamedByItsValue)

@@ -1,9 +1,12 @@
 #include <Autolock.h>
 #include <Locker.h>
 
+#include "ThreadWatch.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <thread>
 
 namespace {
@@ -27,19 +30,25 @@ TEST(Locker, BlocksOtherThreadUntilFullyReleased)
 	BLocker locker;
 	locker.Lock();
 	locker.Lock();
+	std::latch tried(1), halfReleased(1);
+	BlockingPoint locking;
 	std::atomic<bool> acquired = false;
 	std::thread other([&] {
 		EXPECT_FALSE(locker.IsLocked());
 		EXPECT_EQ(locker.LockWithTimeout(0), B_TIMED_OUT);
 		EXPECT_EQ(locker.LockWithTimeout(20000), B_TIMED_OUT);
+		tried.count_down();
+		halfReleased.wait();
+		locking.Pass();
 		locker.Lock();
 		acquired = true;
 		EXPECT_TRUE(locker.IsLocked());
 		locker.Unlock();
 	});
-	snooze(50000);
+	tried.wait();
 	locker.Unlock();
-	snooze(50000);
+	halfReleased.count_down();
+	EXPECT_TRUE(locking.WaitUntilBlocked()) << "Lock() did not wait for the level still held";
 	EXPECT_FALSE(acquired);
 	locker.Unlock();
 	other.join();
@@ -53,13 +62,17 @@ TEST(Locker, ATimeoutTooLongForTheClockStillWaits)
 		BLocker locker;
 		locker.Lock();
 		std::atomic<status_t> result{1};
+		BlockingPoint waiting;
 		std::thread other([&] {
+			waiting.Pass();
 			result = locker.LockWithTimeout(timeout);
 			if (result == B_OK)
 				locker.Unlock();
 		});
+		EXPECT_TRUE(waiting.WaitUntilBlocked()) << "gave up at once, timeout " << timeout;
+		// Still waiting a while later: the deadline did not wrap round to a near one.
 		snooze(50000);
-		EXPECT_EQ(result, 1) << "gave up at once, timeout " << timeout;
+		EXPECT_EQ(result, 1) << "gave up, timeout " << timeout;
 		locker.Unlock();
 		other.join();
 		EXPECT_EQ(result, B_OK) << "timeout " << timeout;

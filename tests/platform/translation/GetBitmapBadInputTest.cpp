@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -208,9 +209,24 @@ TEST(GetBitmapBadInput, EveryBadInputGivesNullQuietly)
 	EXPECT_STREQ(vips_error_buffer(), "");
 }
 
+// The largest the address space of this process has been, in kilobytes ("VmPeak").
+long PeakAddressSpace()
+{
+	std::ifstream status("/proc/self/status");
+	std::string line;
+	while (std::getline(status, line)) {
+		if (line.starts_with("VmPeak:"))
+			return std::stol(line.substr(7));
+	}
+	ADD_FAILURE() << "no VmPeak in /proc/self/status";
+	return 0;
+}
+
 // A header that claims a size a bitmap may have (20000 x 20000, 1.6 GB) over a few bytes of
-// data: the picture fails on its first rows, before its bitmap is made. CTest runs each case in
-// a process of its own, so the peak memory of the process is this case's.
+// data: the picture fails on its first rows, before its bitmap is made. A bitmap that large is
+// a fresh mapping that nothing touches before the rows fail, so it would not show in the
+// resident memory; it would in the peak of the address space. CTest runs each case in a process
+// of its own, so both peaks are this case's.
 TEST(GetBitmapBadInput, AClaimedSizeWithoutDataTakesNoMemory)
 {
 	StartVips();
@@ -219,10 +235,13 @@ TEST(GetBitmapBadInput, AClaimedSizeWithoutDataTakesNoMemory)
 			 JpegClaiming(folder, "claim.jpg", 20000, 20000)}) {
 		struct rusage before, after;
 		getrusage(RUSAGE_SELF, &before);
+		const long peakBefore = PeakAddressSpace();
 		std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
 		getrusage(RUSAGE_SELF, &after);
 		EXPECT_EQ(bitmap, nullptr) << path;
 		EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << path << ": kilobytes";
+		EXPECT_LT(PeakAddressSpace() - peakBefore, 1024 * 1024)
+			<< path << ": kilobytes of address space";
 	}
 }
 
@@ -238,9 +257,39 @@ TEST(GetBitmapBadInput, GoodNeighboursOfTheBadCasesLoad)
 	}
 }
 
-// A few hundred damaged variants of valid pictures: cut short at many lengths, and with bits
-// flipped at random places. Each must give NULL or a valid bitmap, never a crash, a sanitizer
-// report or a line on standard error.
+// Where a picture keeps its pixels, for the formats that keep them without a checksum, so that
+// damage there changes colours but leaves a picture that reads; empty for the others.
+struct Span {
+	size_t begin = 0;
+	size_t end = 0;
+};
+
+Span PixelData(const std::string& path, const std::vector<char>& bytes)
+{
+	if (path.ends_with("/s.bmp") && bytes.size() > 14) {
+		// The pixel array, from the offset in the file header (little-endian) to the end.
+		size_t offset = 0;
+		for (int i = 0; i < 4; i++)
+			offset |= size_t(uint8(bytes[10 + i])) << (8 * i);
+		return {offset, bytes.size()};
+	}
+	if (path.ends_with("/s.jpg")) {
+		// A baseline JPEG's one scan: the coded data after the start-of-scan segment, up to the
+		// end-of-image marker.
+		for (size_t i = 2; i + 4 < bytes.size(); i++) {
+			if (uint8(bytes[i]) == 0xff && uint8(bytes[i + 1]) == 0xda) {
+				const size_t length = size_t(uint8(bytes[i + 2])) << 8 | uint8(bytes[i + 3]);
+				return {i + 2 + length, bytes.size() - 2};
+			}
+		}
+	}
+	return {};
+}
+
+// Hundreds of damaged variants of valid pictures: cut short at many lengths, with bits flipped
+// at random places, and, where the pixel data can be told apart, with bits flipped there only.
+// Each gives NULL or a valid bitmap, without a crash, a sanitizer report or a line on standard
+// error; a cut picture is refused; damage to the pixel data alone mostly still reads.
 TEST(GetBitmapBadInput, DamagedPicturesFailCleanly)
 {
 	StartVips();
@@ -268,35 +317,72 @@ TEST(GetBitmapBadInput, DamagedPicturesFailCleanly)
 			return folder.File("s.svg");
 		}(),
 	};
+	constexpr int kCuts = 16;
+	constexpr int kFlips = 20;
 	std::mt19937 random(20261222);
-	int variants = 0, loaded = 0;
+	int variants = 0, loaded = 0, pixelSources = 0;
 	for (const std::string& source : sources) {
 		SCOPED_TRACE(source);
 		const std::vector<char> original = ReadFile(source);
 		ASSERT_FALSE(original.empty());
 		const std::string extension = source.substr(source.rfind('.'));
+		const Span pixels = PixelData(source, original);
+		pixelSources += pixels.end > pixels.begin;
+		// Reads one variant and checks the bitmap, if any; gives its bounds (invalid for NULL).
+		auto read = [&](const std::vector<char>& bytes) {
+			const std::string path = folder.File("v" + std::to_string(variants) + extension);
+			WriteFile(path, bytes);
+			std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
+			unlink(path.c_str());
+			variants++;
+			if (bitmap == nullptr)
+				return BRect();
+			loaded++;
+			EXPECT_TRUE(bitmap->IsValid());
+			EXPECT_EQ(bitmap->ColorSpace(), B_RGB32);
+			EXPECT_GT(bitmap->PixelWidth(), 0);
+			return bitmap->Bounds();
+		};
 		StderrCapture capture;
-		for (int i = 0; i < 36; i++) {
+		for (int i = 0; i < kCuts; i++) {
 			std::vector<char> bytes = original;
-			if (i < 16) {
-				bytes.resize(original.size() * size_t(i + 1) / 17);
-			} else {
-				std::uniform_int_distribution<size_t> where(0, bytes.size() - 1);
+			bytes.resize(original.size() * size_t(i + 1) / (kCuts + 1));
+			// A PNG whose pixel data is whole but whose 12-byte end chunk is cut off has lost
+			// nothing of the picture.
+			const bool onlyTheEndChunkIsCut =
+				extension == ".png" && bytes.size() + 12 >= original.size();
+			if (read(bytes).IsValid() && !onlyTheEndChunkIsCut)
+				ADD_FAILURE() << "cut to " << bytes.size() << " of " << original.size()
+							  << " bytes, it reads";
+		}
+		for (int i = 0; i < kFlips; i++) {
+			std::vector<char> bytes = original;
+			std::uniform_int_distribution<size_t> where(0, bytes.size() - 1);
+			const int flips = 1 + i % 4;
+			for (int k = 0; k < flips; k++)
+				bytes[where(random)] ^= char(1 << (random() % 8));
+			read(bytes);
+		}
+		if (pixels.end > pixels.begin) {
+			int readBack = 0;
+			for (int i = 0; i < kFlips; i++) {
+				std::vector<char> bytes = original;
+				std::uniform_int_distribution<size_t> where(pixels.begin, pixels.end - 1);
 				const int flips = 1 + i % 4;
 				for (int k = 0; k < flips; k++)
 					bytes[where(random)] ^= char(1 << (random() % 8));
+				const BRect bounds = read(bytes);
+				if (bounds.IsValid()) {
+					readBack++;
+					EXPECT_TRUE(bounds == BRect(0, 0, 63, 47))
+						<< "read as " << bounds.IntegerWidth() + 1 << " x "
+						<< bounds.IntegerHeight() + 1;
+				}
 			}
-			const std::string path = folder.File(std::string("v").append(std::to_string(variants)).append(extension));
-			WriteFile(path, bytes);
-			std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
-			if (bitmap != nullptr) {
-				loaded++;
-				EXPECT_TRUE(bitmap->IsValid());
-				EXPECT_EQ(bitmap->ColorSpace(), B_RGB32);
-				EXPECT_GT(bitmap->PixelWidth(), 0);
-			}
-			variants++;
-			unlink(path.c_str());
+			// Raw pixels read back whatever their values; a JPEG scan may break at a flipped
+			// marker or code, but not at most of them.
+			EXPECT_GE(readBack, extension == ".bmp" ? kFlips : kFlips / 2)
+				<< "of " << kFlips << " pictures damaged in their pixel data only";
 		}
 		std::string printed = capture.Finish();
 		if (extension == ".jxl") {
@@ -306,10 +392,10 @@ TEST(GetBitmapBadInput, DamagedPicturesFailCleanly)
 		}
 		EXPECT_EQ(printed, "");
 	}
+	EXPECT_EQ(pixelSources, 2) << "the BMP and the baseline JPEG";
 	EXPECT_STREQ(vips_error_buffer(), "");
 	RecordProperty("variants", variants);
 	RecordProperty("loaded", loaded);
-	EXPECT_GE(variants, 300);
 }
 
 TEST(GetBitmapBadInput, NothingOfAPictureStaysInLibvipsOnceReturned)
