@@ -1,12 +1,10 @@
 #include <AppFileInfo.h>
 
-#include <File.h>
 #include <Message.h>
 
 #include "LittleEndian.h"
 
 #include <cstring>
-#include <new>
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,12 +37,22 @@ std::string Escaped(const std::string& path)
 	return escaped;
 }
 
+// Writes beside the path and renames, so that a failed run leaves no half-written file that
+// the build would take for done.
 bool WriteFile(const std::string& path, const void* data, size_t size)
 {
-	std::ofstream out(path, std::ios::binary | std::ios::trunc);
+	const std::string temporary = path + ".part";
+	std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
 	out.write(static_cast<const char*>(data), std::streamsize(size));
 	out.close();
-	return out.good();
+	std::error_code error;
+	if (out.good())
+		std::filesystem::rename(temporary, path, error);
+	if (!out.good() || error) {
+		std::filesystem::remove(temporary, error);
+		return false;
+	}
+	return true;
 }
 
 }  // namespace
