@@ -20,6 +20,8 @@ packages=(
   libvips-dev libgs-common
   # movies, and ffprobe/ffmpeg as the independent reader and the benchmark's peer
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+  # the desktop entry's check, and the drawing the large desktop icons are rendered from
+  desktop-file-utils librsvg2-dev
   # a real X server and a driver for the end-to-end tests; picture tools for fixtures
   xvfb xdotool x11-utils imagemagick webp libjpeg-turbo-progs
   "$@"

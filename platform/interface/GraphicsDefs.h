@@ -46,6 +46,32 @@ constexpr rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};
 constexpr rgb_color B_TRANSPARENT_32_BIT = B_TRANSPARENT_COLOR;
 constexpr uint32 B_TRANSPARENT_MAGIC_RGBA32 = 0x00777477;
 
+// The system's colour map, which gives B_CMAP8 pixels (icons among them) their colours:
+//   0 to 215    a 6 x 6 x 6 cube: index 36 r + 6 g + b (r, g, b from 0 to 5) is red 51 r,
+//               green 51 g, blue 51 b; 0 is black, 215 white
+//   216 to 246  31 grays between: index 215 + k is 8 k in each channel (k from 1 to 31), so
+//               216 (k = 27) is the panel gray 0xd8
+//   247 to 254  tones for skin, wood and light that the cube's steps miss (GraphicsDefs.cpp)
+//   255         B_TRANSPARENT_MAGIC_CMAP8: the pixel draws nothing; its colour is
+//               B_TRANSPARENT_COLOR, the only one with alpha 0 (the others have 255)
+// inversion_map gives each index the nearest colour to its opposite (each channel 255 minus
+// its own), 255 itself; index_map gives each 15-bit colour (red in bits 10 to 14, green 5 to 9,
+// blue 0 to 4, each widened to 8 bits by repeating its high bits) the index of the nearest
+// colour, never 255. Nearest: the least sum of squared channel differences, the lower index
+// where two are as near.
+struct color_map {
+	int32 id;
+	rgb_color color_list[256];
+	uint8 inversion_map[256];
+	uint8 index_map[32768];
+};
+
+constexpr uint8 B_TRANSPARENT_MAGIC_CMAP8 = 0xff;
+constexpr uint8 B_TRANSPARENT_8_BIT = B_TRANSPARENT_MAGIC_CMAP8;
+
+// The map, made on the first call; safe from any thread.
+const color_map* system_colors();
+
 // How drawing meets the pixels already there, with BeOS's values. The drawing engine does
 // B_OP_COPY (colours as they are, alpha ignored), B_OP_OVER (like copy, but a pattern's low
 // colour and a bitmap's transparent pixels draw nothing) and B_OP_ALPHA (blend by the source's
