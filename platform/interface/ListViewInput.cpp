@@ -313,11 +313,12 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
 		case B_PAGE_DOWN: {
 			if (count == 0)
 				return;
-			// One view's height up or down from the item the keys are at.
+			// One view's height down from the top of the item the keys are at, or up from its
+			// bottom, so that Page Up undoes Page Down.
 			const bool down = bytes[0] == B_PAGE_DOWN;
 			const float page = Bounds().Height() + 1;
-			const float top = fCursor >= 0 ? ItemFrame(fCursor).top : 0;
-			int32 to = IndexOf(BPoint(0, down ? top + page : top - page));
+			const BRect frame = fCursor >= 0 ? ItemFrame(fCursor) : BRect(0, 0, 0, 0);
+			int32 to = IndexOf(BPoint(0, down ? frame.top + page : frame.bottom - page));
 			if (to < 0)
 				to = down ? count - 1 : 0;
 			MoveSelectionTo(to, extend);
