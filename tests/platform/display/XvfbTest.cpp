@@ -226,6 +226,14 @@ TEST_F(RealScreen, FilesAndTextDroppedByAnotherProgramArriveAsOneMessage)
 	ASSERT_EQ(run_with_display(fServer.Display(), text), 0);
 	EXPECT_EQ(demo.ReadLine(5000), "dropped text two words at 300,80");
 
+	// Text of several lines (paths, as a text editor's drag gives them, one line ended the
+	// Windows way) keeps its lines, in order, in one message.
+	const std::string lines = std::string(XDND_SOURCE)
+		+ " 310 90 text '/home/user/a.jpg\n/home/user/b c.png\r\n/home/user/d.gif'";
+	ASSERT_EQ(run_with_display(fServer.Display(), lines), 0);
+	EXPECT_EQ(demo.ReadLine(5000),
+		"dropped text /home/user/a.jpg\\n/home/user/b c.png\\n/home/user/d.gif at 310,90");
+
 	for (const std::string& path : paths)
 		std::remove(path.c_str());
 	demo.Send("quit\n");
