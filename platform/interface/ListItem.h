@@ -35,9 +35,9 @@ public:
 	// Draws the item into frame of owner (the list). complete: the background must be drawn
 	// too, not only what differs from the list's own background.
 	virtual void DrawItem(BView* owner, BRect frame, bool complete = false) = 0;
-	// Sets the item's size for the list's font: called when the item is added to a list in a
-	// window, when the list comes to a window, and when its font changes. The base class takes
-	// the height of a line of font and the owner's width.
+	// Sets the item's size for the list's font: called when the item is added to a list and
+	// when the list's font changes. The base class takes the height of a line of font and the
+	// owner's width.
 	virtual void Update(BView* owner, const BFont* font);
 
 private:

@@ -179,8 +179,11 @@ void BScrollBar::MouseMoved(BPoint where, uint32, const BMessage*)
 	SetValue(std::round(fMin + std::clamp(start / room, 0.0f, 1.0f) * (fMax - fMin)));
 }
 
-void BScrollBar::MouseUp(BPoint)
+void BScrollBar::MouseUp(BPoint where)
 {
+	// The release is the thumb's last position, whether or not a move there came first.
+	if (fPressed == kThumb)
+		MouseMoved(where, B_INSIDE_VIEW, nullptr);
 	StopPress();
 }
 
@@ -272,7 +275,7 @@ void BScrollBar::SetValue(float value)
 	fValue = value;
 	const BRect after = ThumbFrame();
 	if (before != after)
-		Invalidate(TrackFrame());
+		Invalidate(before.IsValid() && after.IsValid() ? (before | after) : TrackFrame());
 	ValueChanged(value);
 }
 
