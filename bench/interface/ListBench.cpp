@@ -57,7 +57,7 @@ std::string PathFor(int i)
 
 void Report(const char* what, double milliseconds, double goal)
 {
-	printf("  %-58s %9.2f ms   goal < %5.0f ms  %s\n", what, milliseconds, goal,
+	printf("  %-66s %9.2f ms   goal < %5.0f ms  %s\n", what, milliseconds, goal,
 		milliseconds < goal ? "met" : "MISSED");
 }
 
@@ -70,10 +70,10 @@ void Report(const char* what, Spread spread, double goal)
 
 void Figure(const char* what, double milliseconds)
 {
-	printf("  %-58s %9.2f ms\n", what, milliseconds);
+	printf("  %-66s %9.2f ms\n", what, milliseconds);
 }
 
-// The program's window and list: a 699 x 410 window, the list (294 x 223) in a scroll view with
+// The program's window and list: a 699 x 410 window, the list (295 x 224 pixels) in a scroll view with
 // both bars and the fancy border.
 class ListWindow {
 public:
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
 	MemoryDisplay screen;
 	screen.Install();
 
-	printf("A list of %d paths like %s, in the program's scroll view (294 x 223 pixels):\n",
+	printf("A list of %d paths like %s, in the program's scroll view (295 x 224 pixels):\n",
 		entries, PathFor(1234).c_str());
 	{
 		ListWindow window;

@@ -273,9 +273,7 @@ void BScrollBar::SetValue(float value)
 		return;
 	const BRect before = ThumbFrame();
 	fValue = value;
-	const BRect after = ThumbFrame();
-	if (before != after)
-		Invalidate(before.IsValid() && after.IsValid() ? (before | after) : TrackFrame());
+	InvalidateThumb(before);
 	ValueChanged(value);
 }
 
@@ -303,8 +301,9 @@ void BScrollBar::SetProportion(float proportion)
 	proportion = std::clamp(proportion, 0.0f, 1.0f);
 	if (proportion == fProportion)
 		return;
+	const BRect before = ThumbFrame();
 	fProportion = proportion;
-	Invalidate(TrackFrame());
+	InvalidateThumb(before);
 }
 
 float BScrollBar::Proportion() const
@@ -322,11 +321,20 @@ void BScrollBar::SetRange(float min, float max)
 	// Having something to scroll or not changes the whole bar's look.
 	if ((fMax > fMin) != (max > min))
 		Invalidate();
-	else
-		Invalidate(TrackFrame());
+	const BRect before = ThumbFrame();
 	fMin = min;
 	fMax = max;
-	SetValue(std::clamp(fValue, fMin, fMax));
+	if (fValue < fMin || fValue > fMax)
+		SetValue(std::clamp(fValue, fMin, fMax));
+	InvalidateThumb(before);
+}
+
+void BScrollBar::InvalidateThumb(BRect before)
+{
+	const BRect after = ThumbFrame();
+	if (before == after)
+		return;
+	Invalidate(before.IsValid() && after.IsValid() ? (before | after) : TrackFrame());
 }
 
 void BScrollBar::GetRange(float* min, float* max) const

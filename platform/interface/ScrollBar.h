@@ -76,6 +76,8 @@ private:
 	bool Step(Part part);
 	void StartRepeat();
 	void StopPress();
+	// Redraws where the thumb was (before) and is now, when it moved or changed size.
+	void InvalidateThumb(BRect before);
 
 	BView* fTarget = nullptr;
 	orientation fOrientation;
