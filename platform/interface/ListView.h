@@ -60,10 +60,11 @@ public:
 	void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
 
 	// Takes ownership; at the end or at index (0 to CountItems()). False (ownership kept by the
-	// caller) for NULL or an index out of range.
+	// caller) for NULL, an index out of range, or an item that is in a list already.
 	virtual bool AddItem(BListItem* item);
 	virtual bool AddItem(BListItem* item, int32 index);
-	// Gives ownership back: false / NULL when not in the list or out of range.
+	// Gives ownership back (the item keeps its selected state): false / NULL when not in the
+	// list or out of range.
 	virtual bool RemoveItem(BListItem* item);
 	virtual BListItem* RemoveItem(int32 index);
 	virtual bool RemoveItems(int32 index, int32 count);
@@ -89,7 +90,8 @@ public:
 
 	virtual void SetListType(list_view_type type);
 	list_view_type ListType() const;
-	// extend keeps the current selection (multiple selection only).
+	// extend keeps the current selection (multiple selection only; a single selection list
+	// selects from alone).
 	void Select(int32 index, bool extend = false);
 	void Select(int32 from, int32 to, bool extend = false);
 	void Deselect(int32 index);
@@ -106,6 +108,7 @@ public:
 	BMessage* InvocationMessage() const;
 	uint32 InvocationCommand() const;
 	// Sends message (NULL: the invocation message) with "index" (the selected indexes) added.
+	// The selection message, when set, is sent the same way after every SelectionChanged().
 	status_t Invoke(BMessage* message = NULL) override;
 
 	// Scroll the least that brings the first selected item, or the item at index, into sight.
@@ -113,8 +116,10 @@ public:
 	void ScrollTo(int32 index);
 	using BView::ScrollTo;
 
-	// Hooks: the selection changed; a drag starts from index (which was selected before the
-	// press or not). Returning true says the drag was taken.
+	// Hooks: the selection changed (by the user or the program, a selected item's removal
+	// included); a drag starts from index, pressed at point (the view's coordinates), which was
+	// selected before the press or not. Returning true says the drag was taken; the base class
+	// takes none.
 	virtual void SelectionChanged();
 	virtual bool InitiateDrag(BPoint point, int32 index, bool wasSelected);
 
