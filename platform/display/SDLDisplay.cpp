@@ -397,7 +397,11 @@ void SDLDisplay::Thread::Handle(const SDL_Event& event)
 		case SDL_DROPTEXT:
 			if (dropWindow == 0)
 				dropWindow = event.drop.windowID;
+			// SDL hands an X11 text drop over one line an event (the line breaks taken out);
+			// the drop keeps its lines, joined again in the order given.
 			if (event.drop.file != nullptr) {
+				if (dropHasText)
+					dropText += '\n';
 				dropText += event.drop.file;
 				dropHasText = true;
 			}

@@ -282,4 +282,140 @@ void SliderThumb(BView* view, BRect rect, bool triangle, uint32 flags)
 	view->StrokeTriangle(tip, left, right);
 }
 
+// -- lists and scroll bars --
+
+void ScrollArrow(BView* view, BRect rect, ArrowDirection direction, uint32 flags)
+{
+	if (!rect.IsValid())
+		return;
+	SavedState saved(view);
+	view->SetPenSize(1);
+	const bool pressed = (flags & kPressed) != 0;
+	view->SetHighColor(pressed ? Shadow() : Panel());
+	view->FillRect(rect);
+	view->SetHighColor(DarkShadow());
+	view->StrokeRect(rect);
+	Bevel(view, rect.InsetByCopy(1, 1), !pressed);
+
+	// A triangle centred in the button, about half its size.
+	const float size = std::floor(std::fmin(rect.Width(), rect.Height()) / 4);
+	if (size < 1)
+		return;
+	const float cx = std::floor((rect.left + rect.right) / 2) + (pressed ? 1 : 0);
+	const float cy = std::floor((rect.top + rect.bottom) / 2) + (pressed ? 1 : 0);
+	BPoint a, b, c;
+	switch (direction) {
+		case kArrowUp:
+			a = BPoint(cx - size, cy + size / 2);
+			b = BPoint(cx + size, cy + size / 2);
+			c = BPoint(cx, cy - size / 2 - 1);
+			break;
+		case kArrowDown:
+			a = BPoint(cx - size, cy - size / 2);
+			b = BPoint(cx + size, cy - size / 2);
+			c = BPoint(cx, cy + size / 2 + 1);
+			break;
+		case kArrowLeft:
+			a = BPoint(cx + size / 2, cy - size);
+			b = BPoint(cx + size / 2, cy + size);
+			c = BPoint(cx - size / 2 - 1, cy);
+			break;
+		case kArrowRight:
+			a = BPoint(cx - size / 2, cy - size);
+			b = BPoint(cx - size / 2, cy + size);
+			c = BPoint(cx + size / 2 + 1, cy);
+			break;
+	}
+	view->SetHighColor((flags & kDisabled) != 0 ? tint_color(Panel(), B_DISABLED_LABEL_TINT)
+		: make_color(0, 0, 0));
+	view->FillTriangle(a, b, c);
+}
+
+void ScrollTrack(BView* view, BRect rect, orientation direction, uint32 flags)
+{
+	if (!rect.IsValid())
+		return;
+	SavedState saved(view);
+	view->SetPenSize(1);
+	if ((flags & kDisabled) != 0) {
+		view->SetHighColor(Panel());
+		view->FillRect(rect);
+		view->SetHighColor(Shadow());
+		view->StrokeRect(rect);
+		return;
+	}
+	view->SetHighColor(tint_color(Panel(), B_DARKEN_2_TINT));
+	view->FillRect(rect);
+	// The groove's shadow runs along the edge across from which light falls.
+	view->SetHighColor(tint_color(Panel(), B_DARKEN_3_TINT));
+	if (direction == B_VERTICAL)
+		view->StrokeLine(rect.LeftTop(), rect.LeftBottom());
+	else
+		view->StrokeLine(rect.LeftTop(), rect.RightTop());
+}
+
+void ScrollThumb(BView* view, BRect rect, orientation direction)
+{
+	if (!rect.IsValid())
+		return;
+	SavedState saved(view);
+	view->SetPenSize(1);
+	view->SetHighColor(Panel());
+	view->FillRect(rect);
+	view->SetHighColor(DarkShadow());
+	view->StrokeRect(rect);
+	Bevel(view, rect.InsetByCopy(1, 1), true);
+
+	// Three grip lines across the middle, each a shadow line with a light one after it.
+	const float length = direction == B_VERTICAL ? rect.Height() : rect.Width();
+	if (length < 16)
+		return;
+	const float middle = direction == B_VERTICAL ? std::floor((rect.top + rect.bottom) / 2)
+		: std::floor((rect.left + rect.right) / 2);
+	for (float offset = -3; offset <= 3; offset += 3) {
+		const float at = middle + offset;
+		if (direction == B_VERTICAL) {
+			view->SetHighColor(Shadow());
+			view->StrokeLine(BPoint(rect.left + 4, at), BPoint(rect.right - 4, at));
+			view->SetHighColor(Light());
+			view->StrokeLine(BPoint(rect.left + 4, at + 1), BPoint(rect.right - 4, at + 1));
+		} else {
+			view->SetHighColor(Shadow());
+			view->StrokeLine(BPoint(at, rect.top + 4), BPoint(at, rect.bottom - 4));
+			view->SetHighColor(Light());
+			view->StrokeLine(BPoint(at + 1, rect.top + 4), BPoint(at + 1, rect.bottom - 4));
+		}
+	}
+}
+
+float ScrollFrameWidth(border_style style)
+{
+	switch (style) {
+		case B_FANCY_BORDER:
+			return 2;
+		case B_PLAIN_BORDER:
+			return 1;
+		case B_NO_BORDER:
+			break;
+	}
+	return 0;
+}
+
+void ScrollFrame(BView* view, BRect rect, border_style style, bool highlighted)
+{
+	if (!rect.IsValid() || style == B_NO_BORDER)
+		return;
+	SavedState saved(view);
+	view->SetPenSize(1);
+	const rgb_color line = highlighted ? Navigation() : DarkShadow();
+	if (style == B_PLAIN_BORDER) {
+		view->SetHighColor(line);
+		view->StrokeRect(rect);
+		return;
+	}
+	Bevel(view, rect, false);
+	view->SetHighColor(line);
+	view->StrokeRect(rect.InsetByCopy(1, 1));
+}
+
 }  // namespace Look

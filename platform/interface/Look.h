@@ -81,6 +81,28 @@ void SliderThumb(BView* view, BRect rect, bool triangle, uint32 flags);
 
 // -- lists and scroll bars --
 
+// Where a scroll bar's arrow points.
+enum ArrowDirection {
+	kArrowUp,
+	kArrowDown,
+	kArrowLeft,
+	kArrowRight,
+};
+
+// A scroll bar's arrow button: a raised panel (sunken while kPressed) with a black triangle
+// pointing its way (gray when kDisabled).
+void ScrollArrow(BView* view, BRect rect, ArrowDirection direction, uint32 flags);
+// The track the thumb runs in: a groove darker than the panel, its shadow along the top (or
+// left) edge; kDisabled (nothing to scroll) draws it as flat panel.
+void ScrollTrack(BView* view, BRect rect, orientation direction, uint32 flags);
+// The thumb: a raised panel in a dark outline, with grip lines across its middle when it is long
+// enough for them.
+void ScrollThumb(BView* view, BRect rect, orientation direction);
+// How wide a scroll view's frame of that style is, and the frame itself around rect: fancy is a
+// sunken bevel around a dark line (the navigation blue when highlighted), plain one dark line.
+float ScrollFrameWidth(border_style style);
+void ScrollFrame(BView* view, BRect rect, border_style style, bool highlighted);
+
 }  // namespace Look
 
 #endif
