@@ -19,6 +19,8 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   # a real X server and a driver for the end-to-end tests; picture tools for fixtures
   xvfb xdotool x11-utils imagemagick webp libjpeg-turbo-progs
+  # the X clipboard, set and read by the text fields' test under Xvfb
+  xclip
   "$@"
 )
 
