@@ -96,15 +96,20 @@ void BTextControl::Draw(BRect)
 		Look::Label(this, text.String(), BPoint(std::max(x, 0.0f),
 			Look::CenteredBaseline(this, Bounds())), disabled);
 	}
-	const bool focused = IsEnabled() && fText->IsFocus();
+	const bool focused = IsEnabled() && fFieldFocused;
 	Look::TextField(this, FieldFrame(), disabled | (focused ? uint32(Look::kFocused) : 0));
 }
 
-void BTextControl::MouseDown(BPoint)
+void BTextControl::MouseDown(BPoint where)
 {
-	// A click on the label goes to the field.
-	if (IsEnabled())
-		MakeFocus(true);
+	if (!IsEnabled())
+		return;
+	// On the field's border it is a click in the field; on the label it focuses the field.
+	if (FieldFrame().Contains(where)) {
+		fText->MouseDown(fText->ConvertFromParent(where));
+		return;
+	}
+	MakeFocus(true);
 }
 
 void BTextControl::MakeFocus(bool focus)
@@ -233,6 +238,9 @@ void BTextControl::FieldEntered()
 
 void BTextControl::FieldFocusChanged(bool focused)
 {
+	if (focused == fFieldFocused)
+		return;
+	fFieldFocused = focused;
 	Invalidate(FieldFrame());
 	if (!focused && fChanged) {
 		fChanged = false;

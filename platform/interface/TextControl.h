@@ -75,6 +75,8 @@ private:
 	// The user changed the text since the last message; SetText() is running.
 	bool fChanged = false;
 	bool fSettingText = false;
+	// Whether the field had the focus when it last said.
+	bool fFieldFocused = false;
 };
 
 #endif

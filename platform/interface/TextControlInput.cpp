@@ -47,10 +47,8 @@ void TextControlInput::MakeFocus(bool focus)
 {
 	if (focus && !fControl->IsEnabled())
 		return;
-	const bool was = IsFocus();
 	BTextView::MakeFocus(focus);
-	if (was != IsFocus())
-		fControl->FieldFocusChanged(IsFocus());
+	fControl->FieldFocusChanged(IsFocus());
 }
 
 void TextControlInput::FrameResized(float width, float height)

@@ -109,6 +109,7 @@ void BTextView::DetachedFromWindow()
 	fBlinker.reset();
 	fCaretOn = false;
 	fTracking = false;
+	fFocused = false;
 	BView::DetachedFromWindow();
 }
 
@@ -314,14 +315,17 @@ bool BTextView::HandleCommandKey(char key)
 
 void BTextView::MakeFocus(bool focus)
 {
-	const bool was = IsFocus();
 	BView::MakeFocus(focus);
-	if (!IsFocus())
+	// The window takes the focus from the view before it tells it so: what the view last knew
+	// tells whether it changed.
+	const bool focused = IsFocus();
+	if (focused == fFocused)
+		return;
+	fFocused = focused;
+	if (!focused)
 		fTracking = false;
-	if (was != IsFocus()) {
-		UpdateBlinking();
-		Invalidate();
-	}
+	UpdateBlinking();
+	Invalidate();
 }
 
 void BTextView::MessageReceived(BMessage* message)

@@ -154,6 +154,8 @@ private:
 	std::set<uint32> fDisallowed;
 	rgb_color fTextColor = {0, 0, 0, 255};
 
+	// Whether the view had the focus when it was last told.
+	bool fFocused = false;
 	std::unique_ptr<BMessageRunner> fBlinker;
 	bool fCaretOn = false;
 
