@@ -116,9 +116,10 @@ TEST_F(MessageRunnerTest, SendsItsCountOfMessagesAnIntervalApartAndThenEnds)
 		<< "a runner that has sent its count has ended";
 
 	const std::vector<bigtime_t> times = fLooper->Times();
-	EXPECT_GE(times[0] - start, 20000) << "the first message comes one interval after the start";
-	for (size_t i = 1; i < times.size(); i++)
-		EXPECT_GE(times[i] - times[i - 1], 15000) << "message " << i;
+	// The k-th message is sent k intervals after the start at the earliest (it may be handled
+	// later, and so closer to the next one, on a busy machine).
+	for (size_t i = 0; i < times.size(); i++)
+		EXPECT_GE(times[i] - start, bigtime_t(i + 1) * 20000) << "message " << i;
 	// One more interval and more: nothing else comes.
 	std::this_thread::sleep_for(std::chrono::milliseconds(80));
 	EXPECT_EQ(fLooper->Count(), 3u);
