@@ -4,8 +4,8 @@
 // field, and focusing the control focuses the field with all its text selected); the focused
 // field's frame shows the blue navigation mark. The control sends its message (when it has one)
 // when the user changed the text and then presses Enter or the field loses the focus, and the
-// modification message at the first change after each of those; SetText() is no change of the
-// user's. Line breaks typed, pasted or dropped into the field become spaces. Disabled, the text
+// modification message at the first change after each of those; SetText() does not count as a
+// change. Line breaks typed, pasted or dropped into the field become spaces. Disabled, the text
 // is read-only and gray, the label lighter, and the field gives up the focus and takes no input.
 //
 // The label is drawn from the control's left edge in the control's font; a label too wide for

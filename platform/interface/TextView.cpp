@@ -281,7 +281,7 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
 		}
 	}
 	// Control keys (Enter, Tab, Escape, the function and page keys, ...) are not text.
-	if (uint8(bytes[0]) < 0x20 || (numBytes == 1 && bytes[0] == B_DELETE) || !fEditable) {
+	if (uint8(bytes[0]) < 0x20 || !fEditable) {
 		BView::KeyDown(bytes, numBytes);
 		return;
 	}

@@ -537,6 +537,42 @@ TEST_F(TextControlTest, TheMessageGoesOnEnterOrFocusLossAfterAChange)
 	catcher->Quit();
 }
 
+TEST_F(TextControlTest, AReadOnlyViewIsSelectedAndCopiedButNotChanged)
+{
+	auto* view = new BTextView(BRect(10, 10, 150, 30), "read only", BRect(2, 0, 138, 20),
+		B_FOLLOW_NONE, B_WILL_DRAW);
+	Locked([&] {
+		view->SetText("fixed");
+		view->MakeEditable(false);
+	});
+	Add(view);
+	Show();
+	fScreen.Click(fWindow, BPoint(20, 20));
+	fScreen.Type(fWindow, "xy");
+	Press(B_BACKSPACE);
+	fScreen.SetClipboardText("pasted");
+	Press('v', B_COMMAND_KEY);
+	Press('a', B_COMMAND_KEY);
+	Press('x', B_COMMAND_KEY);
+	Idle();
+	Locked([&] { EXPECT_STREQ(view->Text(), "fixed"); });
+	EXPECT_EQ(fScreen.ClipboardText(), "pasted") << "cutting takes nothing from it";
+	int ink = 0;
+	int darkest = 255;
+	for (float y = 10; y <= 30; y++) {
+		for (float x = 12; x <= 60; x++) {
+			const int red = Pixel(x, y).red;
+			ink += red < 160;  // darker than the selection behind it
+			darkest = std::min(darkest, red);
+		}
+	}
+	EXPECT_GT(ink, 20) << "the text is drawn";
+	EXPECT_GE(darkest, 100) << "in gray";
+	Press('c', B_COMMAND_KEY);
+	Idle();
+	EXPECT_EQ(fScreen.ClipboardText(), "fixed");
+}
+
 TEST_F(TextControlTest, DroppedTextGoesWhereItIsDroppedWithoutDisallowedCharacters)
 {
 	BTextControl* field = AddField(5, "Field:", "1256");
