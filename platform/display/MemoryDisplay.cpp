@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <new>
 #include <cstring>
 #include <utility>
 
@@ -18,14 +19,49 @@ MemoryDisplay::MemoryDisplay(BRect screen)
 
 MemoryDisplay::~MemoryDisplay()
 {
-	if (fInstalled)
+	if (fInstalled) {
 		DisplayBackend::SetDefault(nullptr);
+		ClipboardProvider::Uninstall(&fClipboard);
+	}
 }
 
 void MemoryDisplay::Install()
 {
 	DisplayBackend::SetDefault(this);
+	ClipboardProvider::Install(&fClipboard);
 	fInstalled = true;
+}
+
+void MemoryDisplay::SetClipboardText(const std::string& text)
+{
+	std::lock_guard lock(fLock);
+	fClipboardText = text;
+}
+
+std::string MemoryDisplay::ClipboardText() const
+{
+	std::lock_guard lock(fLock);
+	return fClipboardText;
+}
+
+status_t MemoryDisplay::Clipboard::GetText(std::string* text)
+{
+	try {
+		*text = fDisplay->ClipboardText();
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+	return B_OK;
+}
+
+status_t MemoryDisplay::Clipboard::SetText(const std::string& text)
+{
+	try {
+		fDisplay->SetClipboardText(text);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+	return B_OK;
 }
 
 const MemoryDisplay::Window* MemoryDisplay::Find(BWindow* window) const

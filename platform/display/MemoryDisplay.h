@@ -3,8 +3,9 @@
 // keys, typing, drops of files and text, the close button), waits until a window has caught up,
 // and reads what the window shows, pixel by pixel or as a PNG.
 //
-// Install() makes it the screen of every window constructed afterwards, until it is destroyed
-// (which uninstalls it; its windows must be gone by then). Every call is safe from any thread.
+// Install() makes it the screen of every window constructed afterwards, and its clipboard the
+// one behind be_clipboard, until it is destroyed (which uninstalls both; its windows must be
+// gone by then). Every call is safe from any thread.
 // Points are in the window's coordinates; the input calls post their messages and return at
 // once (WaitForIdle() waits for the window to handle them). They fail with B_BAD_VALUE for a
 // window that is not on this screen.
@@ -12,6 +13,7 @@
 #define _MEMORY_DISPLAY_H
 
 #include <Bitmap.h>
+#include <ClipboardProvider.h>
 #include <DisplayBackend.h>
 #include <InterfaceDefs.h>
 
@@ -63,6 +65,10 @@ public:
 	// The window's close button, and the window becoming (in)active.
 	status_t Close(BWindow* window);
 	status_t SetActive(BWindow* window, bool active);
+
+	// The screen's clipboard: what the windows copied, and what they paste.
+	void SetClipboardText(const std::string& text);
+	std::string ClipboardText() const;
 
 	// Returns once the window has handled everything posted so far and drawn its updates;
 	// B_TIMED_OUT when it could not within timeout (its lock held elsewhere, for instance);
@@ -117,8 +123,20 @@ private:
 	const Window* Find(BWindow* window) const;
 	Window* Find(BWindow* window);
 
+	class Clipboard : public ClipboardProvider {
+	public:
+		explicit Clipboard(MemoryDisplay* display) : fDisplay(display) {}
+		status_t GetText(std::string* text) override;
+		status_t SetText(const std::string& text) override;
+
+	private:
+		MemoryDisplay* fDisplay;
+	};
+
 	BRect fScreen;
 	mutable std::mutex fLock;
+	std::string fClipboardText;
+	Clipboard fClipboard{this};
 	std::vector<Window> fWindows;
 	bool fInstalled = false;
 };

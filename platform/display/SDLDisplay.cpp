@@ -1,6 +1,7 @@
 #include <SDLDisplay.h>
 
 #include <AppDefs.h>
+#include <ClipboardProvider.h>
 #include <InputMessages.h>
 #include <InterfaceDefs.h>
 #include <SDLInput.h>
@@ -17,6 +18,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -487,6 +489,46 @@ void SDLDisplay::Thread::HandleWindowEvent(const SDL_WindowEvent& event)
 	}
 }
 
+// #pragma mark - clipboard
+
+// The desktop's clipboard, read and written on the SDL thread, which owns SDL's video.
+class SDLDisplay::Clipboard : public ClipboardProvider {
+public:
+	explicit Clipboard(Thread* thread) : fThread(thread) {}
+
+	status_t GetText(std::string* text) override
+	{
+		status_t status = B_OK;
+		fThread->Run([&] {
+			char* copied = SDL_GetClipboardText();
+			if (copied == nullptr) {
+				status = B_ERROR;
+				return;
+			}
+			try {
+				text->assign(copied);
+			} catch (const std::bad_alloc&) {
+				status = B_NO_MEMORY;
+			}
+			SDL_free(copied);
+		}, true);
+		return status;
+	}
+
+	status_t SetText(const std::string& text) override
+	{
+		status_t status = B_OK;
+		fThread->Run([&] {
+			if (SDL_SetClipboardText(text.c_str()) != 0)
+				status = B_ERROR;
+		}, true);
+		return status;
+	}
+
+private:
+	Thread* fThread;
+};
+
 // #pragma mark - SDLDisplay
 
 SDLDisplay::SDLDisplay()
@@ -514,11 +556,16 @@ SDLDisplay* SDLDisplay::Open(BString* error)
 			*error = failure.c_str();
 		return nullptr;
 	}
+	display->fClipboard.reset(new (std::nothrow) Clipboard(thread));
+	if (display->fClipboard != nullptr)
+		ClipboardProvider::Install(display->fClipboard.get());
 	return display.release();
 }
 
 SDLDisplay::~SDLDisplay()
 {
+	if (fClipboard != nullptr)
+		ClipboardProvider::Uninstall(fClipboard.get());
 	fThread->quit = true;
 	fThread->wakePending = false;
 	fThread->Wake();

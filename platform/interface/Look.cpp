@@ -418,4 +418,31 @@ void ScrollFrame(BView* view, BRect rect, border_style style, bool highlighted)
 	view->StrokeRect(rect.InsetByCopy(1, 1));
 }
 
+// -- text views --
+
+rgb_color FieldBackground(uint32 flags)
+{
+	return (flags & kDisabled) != 0 ? Panel() : make_color(255, 255, 255);
+}
+
+rgb_color FieldText(uint32 flags)
+{
+	if ((flags & kDisabled) != 0)
+		return tint_color(Panel(), B_DISABLED_LABEL_TINT);
+	return ui_color(B_DOCUMENT_TEXT_COLOR);
+}
+
+rgb_color Selection()
+{
+	return tint_color(make_color(255, 255, 255), B_HIGHLIGHT_BACKGROUND_TINT);
+}
+
+void Caret(BView* view, float x, float top, float bottom)
+{
+	SavedState saved(view);
+	view->SetPenSize(1);
+	view->SetHighColor(ui_color(B_DOCUMENT_TEXT_COLOR));
+	view->StrokeLine(BPoint(x, top), BPoint(x, bottom));
+}
+
 }  // namespace Look

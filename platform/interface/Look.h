@@ -77,6 +77,15 @@ void SliderThumb(BView* view, BRect rect, bool triangle, uint32 flags);
 
 // -- text views --
 
+// A field's background: white, or the panel's gray when disabled (as TextField() fills it).
+rgb_color FieldBackground(uint32 flags);
+// A field's text: black, or the disabled gray for text that cannot be edited.
+rgb_color FieldText(uint32 flags);
+// Behind selected text.
+rgb_color Selection();
+// The caret: a black line one pixel wide at x from top to bottom.
+void Caret(BView* view, float x, float top, float bottom);
+
 // -- menus --
 
 // -- lists and scroll bars --
