@@ -134,6 +134,13 @@ void BMenu::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage
 		BView::MouseMoved(where, transit, dragMessage);
 		return;
 	}
+	const BPoint screen = ConvertToScreen(where);
+	const bool moved = !fPointerKnown || screen != fLastPointer;
+	const bool first = !fPointerKnown;
+	fPointerKnown = true;
+	fLastPointer = screen;
+	if (!moved || first)
+		return;
 	const bool inside = (transit == B_ENTERED_VIEW || transit == B_INSIDE_VIEW)
 		&& Bounds().Contains(where);
 	const int32 index = inside ? ItemIndexAt(where) : -1;
@@ -518,7 +525,8 @@ BString BMenu::ShortcutText(BMenuItem* item) const
 		text << "Shift+";
 	if ((modifiers & B_OPTION_KEY) != 0)
 		text << "Alt+";
-	text << "Ctrl+" << char(std::toupper(static_cast<unsigned char>(shortcut)));
+	const char key[2] = {char(std::toupper(static_cast<unsigned char>(shortcut))), '\0'};
+	text << "Ctrl+" << key;
 	return text;
 }
 
@@ -710,7 +718,7 @@ status_t BMenu::ShowPopUp(BPoint anchor, BPoint where, const BPoint* pointer,
 		if (Bounds().Contains(local))
 			underPointer = ItemIndexAt(local);
 	}
-	BeginTracking(underPointer, pointer == nullptr);
+	BeginTracking(underPointer, pointer);
 	window->Show();
 	return B_OK;
 }
@@ -723,13 +731,15 @@ BMessenger BMenu::TakeShownIn()
 	return shown;
 }
 
-void BMenu::BeginTracking(int32 underPointer, bool keyboard)
+void BMenu::BeginTracking(int32 underPointer, const BPoint* pointer)
 {
 	fItemAtOpen = underPointer;
 	fPressedInside = false;
 	fMovedAway = false;
 	fHighlighted = -1;
-	if (keyboard) {
+	fPointerKnown = pointer != nullptr;
+	fLastPointer = pointer != nullptr ? *pointer : BPoint();
+	if (pointer == nullptr) {
 		const int32 marked = FindMarkedIndex();
 		if (IsSelectable(marked))
 			fHighlighted = marked;

@@ -126,7 +126,7 @@ private:
 	BString ShortcutText(BMenuItem* item) const;
 
 	// Tracking while shown in a pop-up window (MenuWindow).
-	void BeginTracking(int32 underPointer, bool keyboard);
+	void BeginTracking(int32 underPointer, const BPoint* pointer);
 	void Highlight(int32 index);
 	void MoveHighlight(int32 from, int32 step);
 	void Close(int32 chosen);
@@ -148,6 +148,10 @@ private:
 
 	int32 fHighlighted = -1;
 	int32 fItemAtOpen = -1;
+	// Where the pointer was last seen (screen coordinates), once it is known: a pop-up that
+	// appears under a pointer at rest hears of it, and that is no move.
+	BPoint fLastPointer;
+	bool fPointerKnown = false;
 	bool fPressedInside = false;
 	bool fMovedAway = false;
 	BMessenger fOpener;

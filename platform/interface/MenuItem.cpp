@@ -40,8 +40,11 @@ void BMenuItem::SetLabel(const char* label)
 	if (fLabel == text)
 		return;
 	fLabel = text;
-	if (fMenu != nullptr)
+	if (fMenu != nullptr) {
 		fMenu->ItemChanged(this, true);
+		if (fMarked)
+			fMenu->UpdateSuperitemLabel();
+	}
 }
 
 const char* BMenuItem::Label() const
