@@ -2,6 +2,7 @@
 // pictures dropped by another program over XDND, clicks and typing with xdotool, a format and a
 // codec chosen from the pop-ups, "Create Movie", the movie read back with ffprobe and a reader of
 // its own, screenshots looked at, and the close button.
+#include <MediaTestSupport.h>
 #include <MovieReader.h>
 #include <TestPictures.h>
 #include <XvfbProgram.h>
@@ -157,7 +158,7 @@ protected:
 	}
 
 	XvfbServer fServer;
-	TempFolder fFolder;
+	test_pictures::TempFolder fFolder;
 	XvfbProgram fProgram;
 	XvfbScreenshot fScreenshot;
 	std::string fShot;
@@ -208,16 +209,8 @@ TEST_F(EndToEnd, PicturesDroppedFromOutsideBecomeAMovieOfTheChosenFormatAndCodec
 		keys += " Down";
 	ASSERT_TRUE(X(keys + " Return"));
 	usleep(300000);
-	media_format raw{};
-	raw.type = B_MEDIA_RAW_VIDEO;
-	raw.u.raw_video.display.format = B_RGB32;
-	raw.u.raw_video.display.line_width = 320;
-	raw.u.raw_video.display.line_count = 240;
-	raw.u.raw_video.field_rate = 25;
-	raw.u.raw_video.interlace = 1;
-	raw.u.raw_video.last_active = 239;
-	raw.u.raw_video.pixel_width_aspect = 1;
-	raw.u.raw_video.pixel_height_aspect = 1;
+	// The raw-video format the program asks its encoders for at start.
+	const media_format raw = raw_video(320, 240);
 	int32 cookie = 0;
 	media_codec_info codec;
 	std::vector<media_codec_info> codecs;
