@@ -619,10 +619,13 @@ TEST_F(MenuFieldTest, AClickElsewhereClosesThePopUpWithoutChoosing)
 		SCOPED_TRACE(round);
 		BWindow* popUp = OpenByClick();
 		ASSERT_NE(popUp, nullptr);
-		if (round == 0)
+		if (round == 0) {
 			ASSERT_EQ(fScreen.Click(fWindow, inWindow), B_OK);
-		else
-			ASSERT_EQ(fScreen.Click(popUp, BPoint(-300, -80)), B_OK);
+		} else {
+			ASSERT_EQ(fScreen.MouseDown(popUp, BPoint(-300, -80)), B_OK);
+			// The release goes wherever the pointer is once the pop-up has gone.
+			fScreen.MouseUp(popUp, BPoint(-300, -80));
+		}
 		ASSERT_TRUE(WaitForPopUpGone());
 	}
 	std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -734,7 +737,7 @@ TEST_F(TallMenuTest, AMenuTallerThanTheScreenScrollsAndEveryItemIsReachable)
 	EXPECT_LE(last.bottom, popUp->Bounds().bottom);
 	EXPECT_EQ(fScreen.PixelAt(popUp, BPoint(last.left + 80, last.top + 5)),
 		ui_color(B_MENU_SELECTED_BACKGROUND_COLOR));
-	ASSERT_EQ(fScreen.PressKey(popUp, B_ENTER), B_OK);
+	ASSERT_EQ(fScreen.KeyDown(popUp, "\n"), B_OK);
 	ASSERT_TRUE(application.WaitForCount(1));
 	EXPECT_EQ(CodecId(application.Messages()[0]), 40);
 
@@ -749,6 +752,50 @@ TEST_F(TallMenuTest, AMenuTallerThanTheScreenScrollsAndEveryItemIsReachable)
 	ASSERT_EQ(fScreen.Click(popUp, ItemMiddle(popUp, menu, 0)), B_OK);
 	ASSERT_TRUE(application.WaitForCount(2));
 	EXPECT_EQ(CodecId(application.Messages()[1]), 1);
+}
+
+TEST_F(MenuFieldTest, AMenuBarOpensItsSubmenuBelowItsItemAndInvokesPlainItems)
+{
+	Recorder application;
+	BMenuBar* bar = new BMenuBar(BRect(0, 0, 399, 19), "menu bar");
+	BMenu* file = new BMenu("File");
+	file->AddItem(new BMenuItem("Open", new BMessage('open'), 'O'));
+	file->AddSeparatorItem();
+	file->AddItem(new BMenuItem("Quit", new BMessage('quit'), 'Q'));
+	file->SetTargetForItems(application.Handler());
+	bar->AddItem(file);
+	BMenuItem* about = new BMenuItem("About", new BMessage('abou'));
+	about->SetTarget(application.Handler());
+	bar->AddItem(about);
+	fBackground->AddChild(bar);
+	Show();
+
+	BRect fileFrame;
+	BRect aboutFrame;
+	Locked([&] {
+		fileFrame = bar->ItemAt(0)->Frame();
+		aboutFrame = bar->ItemAt(1)->Frame();
+	});
+	EXPECT_LT(fileFrame.right, aboutFrame.left);
+	ASSERT_EQ(fScreen.Click(fWindow, BPoint(fileFrame.left + 5, 10)), B_OK);
+	BWindow* popUp = WaitForPopUp();
+	ASSERT_NE(popUp, nullptr);
+	// Below the item, its left edge under the item's.
+	EXPECT_EQ(popUp->Frame().top, fWindow->Frame().top + fileFrame.bottom + 1);
+	EXPECT_EQ(popUp->Frame().left, fWindow->Frame().left + fileFrame.left);
+	// The separator is not chosen; Quit is.
+	ASSERT_EQ(fScreen.Click(popUp, ItemMiddle(popUp, file, 1)), B_OK);
+	ASSERT_EQ(fScreen.WaitForIdle(popUp), B_OK);
+	EXPECT_EQ(fScreen.ShownPopUp(), popUp);
+	ASSERT_EQ(fScreen.Click(popUp, ItemMiddle(popUp, file, 2)), B_OK);
+	ASSERT_TRUE(application.WaitForCount(1));
+	EXPECT_EQ(application.Messages()[0].what, uint32('quit'));
+	ASSERT_TRUE(WaitForPopUpGone());
+	// A plain item in the bar is invoked at once.
+	ASSERT_EQ(fScreen.Click(fWindow, BPoint(aboutFrame.left + 5, 10)), B_OK);
+	ASSERT_TRUE(application.WaitForCount(2));
+	EXPECT_EQ(application.Messages()[1].what, uint32('abou'));
+	EXPECT_EQ(fScreen.ShownPopUp(), nullptr);
 }
 
 // -- Go() --
