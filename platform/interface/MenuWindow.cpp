@@ -146,6 +146,9 @@ void MenuWindow::TakeMenu(int32 chosen, bool gone)
 		return;
 	BMenu* menu = fMenu;
 	fMenu = nullptr;
+	// Off the screen first: from here on the input goes to the windows under the pop-up, so
+	// that whatever the choice makes happen sees a screen without it.
+	Hide();
 	RemoveChild(menu);
 	// Only once the menu is out may the thread that deletes it go on; what done does with the
 	// menu is the business of whoever opened it.

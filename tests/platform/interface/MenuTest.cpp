@@ -153,10 +153,15 @@ protected:
 
 	void TearDown() override
 	{
-		if (BWindow* popUp = fScreen.ShownPopUp(); popUp != nullptr && popUp->Lock())
-			popUp->Quit();
+		// A pop-up still open is closed with Escape. A pop-up that closed may still be on its
+		// way off the screen, which must outlive every window.
+		if (fScreen.ShownPopUp() != nullptr)
+			fScreen.KeyDown(fWindow, "\x1b");
 		if (fWindow != nullptr && fWindow->Lock())
 			fWindow->Quit();
+		for (int i = 0; i < 20000 && fScreen.CountWindows() > 0; i++)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		EXPECT_EQ(fScreen.CountWindows(), 0);
 	}
 
 	// A codec pop-up of the given names, ids 1, 2, ..., with item marked marked.
@@ -328,29 +333,37 @@ TEST_F(MenuFieldTest, RadioModeKeepsOneItemMarkedAndTheFieldShowsIt)
 TEST_F(MenuFieldTest, RebuildingTheFieldLeavesOnePopUpShowingItsMarkedItem)
 {
 	Recorder application;
-	BPopUpMenu* first = new BPopUpMenu("Codec Menu", true, true, B_ITEMS_IN_COLUMN);
-	AddField(first);
-	Show();
-
-	// As the program's codec menu is rebuilt on each format change, with the window shown and
-	// locked, in one view transaction.
+	// As the program's codec menu is rebuilt: once before the field is in the window, then on
+	// each format change with the window shown and locked, in one view transaction.
 	const std::vector<std::vector<const char*>> rebuilds = {kCodecs, {"H.264", "VP9 (libvpx)"},
 		{"Theora"}, kCodecs};
 	const int32 marks[] = {2, 1, 0, 0};
+	auto rebuild = [&](size_t round) {
+		BMenuBar* bar = fField->MenuBar();
+		while (BMenuItem* item = bar->RemoveItem(int32(0)))
+			delete item;
+		EXPECT_EQ(bar->CountItems(), 0);
+		BPopUpMenu* menu = CodecMenu(rebuilds[round][0], rebuilds[round], marks[round]);
+		EXPECT_TRUE(bar->AddItem(menu));
+		EXPECT_EQ(menu->SetTargetForItems(application.Handler()), B_OK);
+	};
+	fField = new BMenuField(BRect(10, 20, 164.5, 40), "codec", "Codec:",
+		new BPopUpMenu("Codec Menu", true, true, B_ITEMS_IN_COLUMN));
+	fField->SetDivider(fField->Divider() - 30);
+	rebuild(0);
+	fBackground->AddChild(fField);
+	Show();
+
 	for (size_t round = 0; round < rebuilds.size(); round++) {
 		SCOPED_TRACE(round);
-		Locked([&] {
-			fWindow->BeginViewTransaction();
-			BMenuBar* bar = fField->MenuBar();
-			while (BMenuItem* item = bar->RemoveItem(int32(0)))
-				delete item;
-			EXPECT_EQ(bar->CountItems(), 0);
-			BPopUpMenu* menu = CodecMenu(rebuilds[round][0], rebuilds[round], marks[round]);
-			EXPECT_TRUE(bar->AddItem(menu));
-			EXPECT_EQ(menu->SetTargetForItems(application.Handler()), B_OK);
-			fWindow->EndViewTransaction();
-		});
-		Idle();
+		if (round > 0) {
+			Locked([&] {
+				fWindow->BeginViewTransaction();
+				rebuild(round);
+				fWindow->EndViewTransaction();
+			});
+			Idle();
+		}
 		const char* marked = rebuilds[round][size_t(marks[round])];
 		EXPECT_EQ(fField->MenuBar()->CountItems(), 1);
 		ASSERT_NE(fField->Menu(), nullptr);
