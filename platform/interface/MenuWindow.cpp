@@ -89,14 +89,22 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		case B_MOUSE_DOWN:
 		case B_MOUSE_UP:
 		case B_MOUSE_MOVED: {
+			// A press anywhere else on the screen closes the menu when it is released: the
+			// pop-up keeps the pointer until then, so that the screen sees the whole click.
+			if (fPressedOutside) {
+				if (message->what == B_MOUSE_UP)
+					Close(-1);
+				return;
+			}
 			BPoint where;
 			if (fMenu == nullptr || message->FindPoint("where", &where) != B_OK
 				|| Bounds().Contains(where))
 				break;
-			// Outside the window: a press anywhere else on the screen closes the menu; the
-			// menu follows the pointer out, and a release out there may close it too.
+			// Outside the window the menu follows the pointer, and a release out there may
+			// close it.
 			if (message->what == B_MOUSE_DOWN) {
-				Close(-1);
+				fPressedOutside = true;
+				fMenu->Highlight(-1);
 				return;
 			}
 			const BPoint local = fMenu->ConvertFromParent(where);

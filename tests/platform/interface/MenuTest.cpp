@@ -632,13 +632,14 @@ TEST_F(MenuFieldTest, AClickElsewhereClosesThePopUpWithoutChoosing)
 		SCOPED_TRACE(round);
 		BWindow* popUp = OpenByClick();
 		ASSERT_NE(popUp, nullptr);
-		if (round == 0) {
-			ASSERT_EQ(fScreen.Click(fWindow, inWindow), B_OK);
-		} else {
-			ASSERT_EQ(fScreen.MouseDown(popUp, BPoint(-300, -80)), B_OK);
-			// The release goes wherever the pointer is once the pop-up has gone.
-			fScreen.MouseUp(popUp, BPoint(-300, -80));
-		}
+		// The press alone leaves it open: it closes on the release.
+		const BPoint outside = round == 0 ? popUp->ConvertFromScreen(
+			fWindow->ConvertToScreen(inWindow)) : BPoint(-300, -80);
+		ASSERT_EQ(fScreen.MouseDown(round == 0 ? fWindow : popUp,
+			round == 0 ? inWindow : outside), B_OK);
+		ASSERT_EQ(fScreen.WaitForIdle(popUp), B_OK);
+		EXPECT_EQ(fScreen.ShownPopUp(), popUp);
+		ASSERT_EQ(fScreen.MouseUp(popUp, outside), B_OK);
 		ASSERT_TRUE(WaitForPopUpGone());
 	}
 	std::this_thread::sleep_for(std::chrono::milliseconds(20));
