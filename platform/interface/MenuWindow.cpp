@@ -23,6 +23,13 @@ public:
 	{
 		Look::MenuScrollArrow(this, Bounds(), fUp,
 			fWindow->CanScroll(fUp) ? 0 : uint32(Look::kDisabled));
+		// The menu's edge goes on around the arrow; its side towards the menu lies outside.
+		BRect edge = Bounds();
+		if (fUp)
+			edge.bottom += 3;
+		else
+			edge.top -= 3;
+		Look::MenuFrame(this, edge);
 	}
 
 	// A press scrolls by most of a page; each move over the arrow by one item.
