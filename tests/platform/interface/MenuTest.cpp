@@ -755,9 +755,14 @@ TEST_F(TallMenuTest, AMenuTallerThanTheScreenScrollsAndEveryItemIsReachable)
 	ASSERT_TRUE(application.WaitForCount(1));
 	EXPECT_EQ(CodecId(application.Messages()[0]), 40);
 
-	// The arrow at the top scrolls to the first item, which a click then chooses.
+	// The wheel scrolls towards the first item; the arrow at the top goes on to it, and a
+	// click then chooses it.
 	popUp = OpenByClick();
 	ASSERT_NE(popUp, nullptr);
+	const float before = ItemFrame(popUp, menu, 0).top;
+	ASSERT_EQ(fScreen.Wheel(popUp, 0, -1), B_OK);
+	ASSERT_EQ(fScreen.WaitForIdle(popUp), B_OK);
+	EXPECT_GT(ItemFrame(popUp, menu, 0).top, before);
 	for (int i = 0; i < 10; i++)
 		ASSERT_EQ(fScreen.Click(popUp, BPoint(40, 5)), B_OK);
 	ASSERT_EQ(fScreen.WaitForIdle(popUp), B_OK);
@@ -834,6 +839,29 @@ TEST_F(MenuFieldTest, GoReturnsTheItemChosenOrDeliversItsMessage)
 	EXPECT_EQ(chosen, menu->ItemAt(3));
 	ASSERT_TRUE(application.WaitForCount(1));
 	EXPECT_EQ(CodecId(application.Messages()[0]), 4);
+
+	// Synchronous, from a window's thread: the window's lock is free meanwhile, so another
+	// thread can draw into it, and the thread goes on once an item is chosen.
+	std::atomic<BMenuItem*> fromWindow{nullptr};
+	fBackground->onMouseDown = [&](BView*, BPoint) {
+		fromWindow = menu->Go(BPoint(600, 300), false);
+	};
+	ASSERT_EQ(fScreen.Click(fWindow, BPoint(300, 250)), B_OK);
+	popUp = nullptr;
+	for (int i = 0; i < 20000 && (popUp = fScreen.ShownPopUp()) == nullptr; i++)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	ASSERT_NE(popUp, nullptr);
+	ASSERT_EQ(fWindow->LockWithTimeout(5000000), B_OK);
+	fBackground->SetHighColor(0, 160, 0);
+	fBackground->FillRect(BRect(200, 200, 220, 220));
+	fWindow->Unlock();
+	EXPECT_EQ(fScreen.PixelAt(fWindow, BPoint(210, 210)), make_color(0, 160, 0));
+	ASSERT_EQ(fScreen.WaitForIdle(popUp), B_OK);
+	ASSERT_EQ(fScreen.Click(popUp, ItemMiddle(popUp, menu, 2)), B_OK);
+	Idle();
+	EXPECT_EQ(fromWindow.load(), menu->ItemAt(2));
+	EXPECT_EQ(menu->FindMarkedIndex(), 2);
+	fBackground->onMouseDown = nullptr;
 
 	// Asynchronous, deleting itself when it closes.
 	menu->SetAsyncAutoDestruct(true);
