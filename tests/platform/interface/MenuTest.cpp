@@ -110,7 +110,7 @@ BMenuItem* CodecItem(const char* name, int32 id)
 	char record[kCodecRecordSize] = {};
 	memcpy(record, &id, sizeof(id));
 	strncpy(record + 4, name, 63);
-	message->AddData("BW:codec", B_RAW_TYPE, record, sizeof(record), true);
+	message->AddData("BW:codec", 'DATA', record, sizeof(record), true);
 	return new BMenuItem(name, message);
 }
 
@@ -118,7 +118,7 @@ int32 CodecId(const BMessage& message)
 {
 	const void* data = nullptr;
 	ssize_t size = 0;
-	if (message.FindData("BW:codec", B_RAW_TYPE, &data, &size) != B_OK
+	if (message.FindData("BW:codec", 'DATA', &data, &size) != B_OK
 		|| size != ssize_t(kCodecRecordSize))
 		return -1;
 	int32 id;
