@@ -35,10 +35,14 @@ corpus=$tree/corpus/$target
 crashers=fuzz/crashers/$target
 rm -rf "$seeds"
 mkdir -p "$seeds" "$corpus" "$crashers" "$tree/logs" "$tree/tmp"
+# Scratch folders of workers that were killed (a hang, memory exhausted) by earlier campaigns.
+rm -rf "$tree"/tmp/frameloom-fuzz-*
 
-# libvips and its decoders keep process-wide caches; the test suite's suppressions apply.
+# libvips and its decoders keep process-wide caches: the test suite's suppressions apply, and
+# those of fuzz/options/lsan.supp for the checks after every input.
+cat tests/lsan.supp fuzz/options/lsan.supp >"$tree/lsan.supp"
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$PWD/$tree/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 # The targets' scratch files stay inside the build tree, also when a worker dies.
