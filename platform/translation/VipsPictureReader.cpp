@@ -4,6 +4,7 @@
 #include <Errors.h>
 #include <ExifOrientation.h>
 #include <MagickFormats.h>
+#include <NetpbmHeader.h>
 #include <PixelRows.h>
 #include <VipsRuntime.h>
 
@@ -91,16 +92,31 @@ bool IsTableLoader(std::string_view nickname)
 	return false;
 }
 
+// The first bytes of the file (at most size of them) into start; how many, or -1.
+ssize_t ReadStart(const char* path, uint8* start, size_t size)
+{
+	const int fd = open(path, O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return -1;
+	const ssize_t length = read(fd, start, size);
+	close(fd);
+	return length;
+}
+
 // Whether the file may go to ImageMagick (see MagickFormats.h).
 bool MagickMayRead(const char* path)
 {
 	uint8 start[kMagickSignatureLength];
-	const int fd = open(path, O_RDONLY | O_CLOEXEC);
-	if (fd < 0)
-		return false;
-	const ssize_t length = read(fd, start, sizeof(start));
-	close(fd);
+	const ssize_t length = ReadStart(path, start, sizeof(start));
 	return length > 0 && IsMagickRaster(start, size_t(length));
+}
+
+// Whether a netpbm file's header claims a side of 0 (see NetpbmHeader.h).
+bool NetpbmSideIsEmpty(const char* path)
+{
+	uint8 start[kNetpbmHeaderLength];
+	const ssize_t length = ReadStart(path, start, sizeof(start));
+	return length > 0 && NetpbmHasEmptySide(start, size_t(length));
 }
 
 bool FitsBitmap(int width, int height)
@@ -285,6 +301,8 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 		return B_NO_TRANSLATOR;
 	if (std::string_view(loader) == "magickload" && !MagickMayRead(path))
 		return B_NO_TRANSLATOR;
+	if (std::string_view(loader) == "ppmload" && NetpbmSideIsEmpty(path))
+		return B_ILLEGAL_DATA;
 
 	// The loader is called with the name as it is (no option parsing), and only the header is
 	// read here. Sequential access lets the decoders stream, and failing on errors makes a

@@ -183,6 +183,16 @@ const std::vector<BadCase>& BadCases()
 				WriteFile(f.File("claim.pbm"), "P1\n20000 20000\n0 1 1 0 1\n");
 				return f.File("claim.pbm");
 			}},
+		{"PGM of width 0",
+			[](auto& f) {
+				WriteFile(f.File("flat.pgm"), "P2\n0 5\n255\n1 2 3 4 5\n");
+				return f.File("flat.pgm");
+			}},
+		{"PPM of height 0, behind a comment",
+			[](auto& f) {
+				WriteFile(f.File("flat.ppm"), "P6\n# made by hand\n4 00\n255\n" + std::string(48, 'x'));
+				return f.File("flat.ppm");
+			}},
 		{"SVG claiming 100000 x 100000",
 			[](auto& f) {
 				WriteFile(f.File("bomb.svg"),
