@@ -4,6 +4,7 @@
 #include <Errors.h>
 #include <ExifOrientation.h>
 #include <MagickFormats.h>
+#include <NetpbmHeader.h>
 #include <PixelRows.h>
 #include <VipsRuntime.h>
 
@@ -36,11 +37,29 @@ using Image = std::unique_ptr<VipsImage, ImageUnref>;
 // pictures: a notes file called "data.csv" is not a picture.
 constexpr std::string_view kTableLoaders[] = {"csvload", "matrixload"};
 
-// A JPEG spends at least about a bit on every 8 x 8 block of pixels; a file far smaller than
-// the size its header claims (here: more than 4096 pixels a byte, eight times that floor) is a
-// damaged file or a decompression bomb. libjpeg would decode it to the end, filling the missing
-// part with grey, before libvips reports it as truncated.
-constexpr uint64 kMaxJpegPixelsPerByte = 4096;
+// Formats whose files cannot hold the size their header claims in fewer bytes than this: a
+// smaller file is damaged or a decompression bomb, and its decoder would still decode it to the
+// claimed end, slowly, making up what is missing.
+// - A JPEG spends at least about a bit on every 8 x 8 block of pixels; more than 4096 pixels a
+//   byte is eight times that floor. libjpeg fills the missing part with grey before libvips
+//   reports it as truncated.
+// - The netpbm formats (PBM, PGM, PPM, PFM) store every pixel uncompressed, at least a bit each
+//   (raw PBM). libvips reads a short text one (P1 to P3) to its claimed size at some 400,000
+//   pixels a second: a 225-byte file claiming 720 x 4065 took 7.5 s.
+struct DataFloor {
+	std::string_view loader;
+	uint64 maxPixelsPerByte;
+};
+constexpr DataFloor kDataFloors[] = {{"jpegload", 4096}, {"ppmload", 8}};
+
+bool TooLittleData(std::string_view loader, int width, int height, off_t fileSize)
+{
+	for (const DataFloor& floor : kDataFloors) {
+		if (floor.loader == loader)
+			return uint64(width) * uint64(height) > uint64(fileSize) * floor.maxPixelsPerByte;
+	}
+	return false;
+}
 
 status_t CheckPath(const char* path, off_t* size)
 {
@@ -74,16 +93,31 @@ bool IsTableLoader(std::string_view nickname)
 	return false;
 }
 
+// The first bytes of the file (at most size of them) into start; how many, or -1.
+ssize_t ReadStart(const char* path, uint8* start, size_t size)
+{
+	const int fd = open(path, O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return -1;
+	const ssize_t length = read(fd, start, size);
+	close(fd);
+	return length;
+}
+
 // Whether the file may go to ImageMagick (see MagickFormats.h).
 bool MagickMayRead(const char* path)
 {
 	uint8 start[kMagickSignatureLength];
-	const int fd = open(path, O_RDONLY | O_CLOEXEC);
-	if (fd < 0)
-		return false;
-	const ssize_t length = read(fd, start, sizeof(start));
-	close(fd);
+	const ssize_t length = ReadStart(path, start, sizeof(start));
 	return length > 0 && IsMagickRaster(start, size_t(length));
+}
+
+// Whether a netpbm file's header claims a side of 0 (see NetpbmHeader.h).
+bool NetpbmSideIsEmpty(const char* path)
+{
+	uint8 start[kNetpbmHeaderLength];
+	const ssize_t length = ReadStart(path, start, sizeof(start));
+	return length > 0 && NetpbmHasEmptySide(start, size_t(length));
 }
 
 bool FitsBitmap(int width, int height)
@@ -295,6 +329,8 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 		return B_NO_TRANSLATOR;
 	if (std::string_view(loader) == "magickload" && !MagickMayRead(path))
 		return B_NO_TRANSLATOR;
+	if (std::string_view(loader) == "ppmload" && NetpbmSideIsEmpty(path))
+		return B_ILLEGAL_DATA;
 
 	// The loader is called with the name as it is (no option parsing), and only the header is
 	// read here. Sequential access lets the decoders stream, and failing on errors makes a
@@ -310,8 +346,7 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 	const int height = vips_image_get_height(image.get());
 	if (!FitsBitmap(width, height))
 		return B_BAD_VALUE;
-	if (std::string_view(loader) == "jpegload"
-		&& uint64(width) * uint64(height) > uint64(fileSize) * kMaxJpegPixelsPerByte)
+	if (TooLittleData(loader, width, height, fileSize))
 		return B_ILLEGAL_DATA;
 	const int32 orientation = StoredOrientation(image.get());
 
