@@ -1,0 +1,84 @@
+// JpegCoefficients: a JPEG file read by libjpeg-turbo as far as its DCT coefficients: all of its
+// entropy-coded data decoded, nothing yet turned into pixels (which takes a picture-sized
+// transform, and can be done later at the size the picture is needed; see JpegPixels.h).
+//
+// The file is read to its end, so a picture that is truncated or whose coded data is damaged
+// fails here: every warning of libjpeg (premature end of the file or of a data segment, corrupt
+// data, a bad Huffman code, stray bytes before a marker, an inconsistent progression) counts as
+// a failure, as its errors do. Only a warning about the version of the JFIF header, which says
+// nothing about the picture, is let through.
+#ifndef _BE_JPEG_COEFFICIENTS_H
+#define _BE_JPEG_COEFFICIENTS_H
+
+#include <SupportDefs.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace BPrivate {
+
+class JpegCoefficients {
+public:
+	struct Component {
+		// Sampling factors, as the frame header gives them.
+		int32 horizontal = 1;
+		int32 vertical = 1;
+		int32 widthInBlocks = 0;
+		int32 heightInBlocks = 0;
+		// Quantisation steps, natural order.
+		uint16 quant[64] = {};
+		// The first block (64 coefficients, natural order) of each row of blocks.
+		std::vector<const int16*> rows;
+
+		const int16* Block(int32 row, int32 column) const
+		{
+			return rows[size_t(row)] + size_t(column) * 64;
+		}
+	};
+
+	~JpegCoefficients();
+
+	JpegCoefficients(const JpegCoefficients&) = delete;
+	JpegCoefficients& operator=(const JpegCoefficients&) = delete;
+
+	// Reads the JPEG file at path. B_OK: *coefficients holds them. B_ILLEGAL_DATA: not a
+	// readable JPEG picture (damaged, truncated, not a JPEG). B_UNSUPPORTED: the coefficients
+	// would take more than maxBytes, so they are not read. B_NO_MEMORY, or the file's status.
+	static status_t Read(const char* path, size_t maxBytes,
+		std::unique_ptr<JpegCoefficients>* coefficients);
+
+	// The stored (not yet upright) size of the picture.
+	int32 Width() const { return fWidth; }
+	int32 Height() const { return fHeight; }
+	int32 MaxHorizontal() const { return fMaxHorizontal; }
+	int32 MaxVertical() const { return fMaxVertical; }
+	// One component (grey) or three (Y, Cb, Cr); others only when !MakesPixels().
+	const std::vector<Component>& Components() const { return fComponents; }
+
+	// Whether JpegPixels makes this picture's pixels as libjpeg would: 8-bit grey, or 8-bit
+	// YCbCr with the colour sampled at full, half width, or half width and height (4:4:4,
+	// 4:2:2, 4:2:0), and for a progressive file every coefficient that block smoothing looks at
+	// fully refined. Other pictures are decoded whole by libjpeg.
+	bool MakesPixels() const { return fMakesPixels; }
+
+private:
+	struct Decoder;
+
+	JpegCoefficients();
+	status_t ReadFrom(std::FILE* file, size_t maxBytes);
+	bool CheckPixelSupport() const;
+
+	std::unique_ptr<Decoder> fDecoder;
+	int32 fWidth = 0;
+	int32 fHeight = 0;
+	int32 fMaxHorizontal = 1;
+	int32 fMaxVertical = 1;
+	std::vector<Component> fComponents;
+	bool fMakesPixels = false;
+};
+
+}  // namespace BPrivate
+
+#endif
