@@ -22,12 +22,17 @@ class BBitmap;
 
 namespace BPrivate {
 
-// A picture at 1/scale of its size in each direction (rounded up), upright, B_RGB32.
+// A picture at 1/scale of its size in each direction (rounded up), upright, B_RGB32. Its pixel
+// (x, y) stands for the picture's pixels from (x * scale - offsetX, y * scale - offsetY), scale
+// of them each way: the grid starts 0 to scale - 1 pixels before the picture's left and top
+// edges (a picture stored turned around has its partial last block there).
 struct ReducedPixels {
 	int32 scale = 1;
 	int32 width = 0;
 	int32 height = 0;
 	int32 bytesPerRow = 0;
+	int32 offsetX = 0;
+	int32 offsetY = 0;
 	std::vector<uint32> pixels;
 };
 
@@ -66,7 +71,7 @@ public:
 
 protected:
 	// Writes the picture at 1/scale (2, 4 or 8) into out, whose size the caller has set to the
-	// reduced size; B_NO_MEMORY as above.
+	// reduced size, and sets its offsets; B_NO_MEMORY as above.
 	virtual status_t MakeReduced(int32 scale, ReducedPixels& out) const = 0;
 
 private:

@@ -769,8 +769,9 @@ status_t Painter::DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
 		if (std::shared_ptr<const BPrivate::ReducedPixels> reduced =
 				scale > 1 ? deferred->Reduced(scale) : nullptr) {
 			const float k = 1.0f / float(scale);
-			const BRect reducedSrc(src.left * k, src.top * k, (src.right + 1) * k - 1,
-				(src.bottom + 1) * k - 1);
+			const float x = float(reduced->offsetX), y = float(reduced->offsetY);
+			const BRect reducedSrc((src.left + x) * k, (src.top + y) * k,
+				(src.right + 1 + x) * k - 1, (src.bottom + 1 + y) * k - 1);
 			return DrawPixels(reduced->pixels.data(), reduced->width, reduced->height,
 				reduced->bytesPerRow, B_RGB32, reducedSrc, dst);
 		}

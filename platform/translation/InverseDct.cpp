@@ -26,40 +26,49 @@ Basis MakeBasis(int size)
 	return basis;
 }
 
+template<int kSize>
+const Basis& BasisOf()
+{
+	static const Basis basis = MakeBasis(kSize);
+	return basis;
+}
+
 inline uint8 Sample(float value)
 {
 	// value carries the level shift and half a step: truncating rounds it.
 	return uint8(std::clamp(int(value), 0, 255));
 }
 
-template<int kSize>
+// kWidth samples across from the lowest kWidth horizontal frequencies, kHeight down from the
+// lowest kHeight vertical ones.
+template<int kWidth, int kHeight>
 void Transform(const int16* coefficients, const uint16* quant, uint8* out, ptrdiff_t stride)
 {
-	static const Basis basis = MakeBasis(kSize);
-	const auto& w = basis.weight;
+	const auto& across = BasisOf<kWidth>().weight;
+	const auto& down = BasisOf<kHeight>().weight;
 
 	// Only the rows of frequencies that hold a coefficient take part.
-	float rows[kSize][kSize];
-	int used[kSize];
+	float rows[kHeight][kWidth];
+	int used[kHeight];
 	int count = 0;
 	bool onlyMean = true;
-	for (int v = 0; v < kSize; v++) {
-		float f[kSize];
+	for (int v = 0; v < kHeight; v++) {
+		float f[kWidth];
 		bool any = false;
-		for (int u = 0; u < kSize; u++) {
+		for (int u = 0; u < kWidth; u++) {
 			const int16 coefficient = coefficients[v * 8 + u];
 			f[u] = float(coefficient) * float(quant[v * 8 + u]);
 			any |= coefficient != 0;
 		}
 		if (!any)
 			continue;
-		if (v != 0 || std::any_of(coefficients + 1, coefficients + kSize,
+		if (v != 0 || std::any_of(coefficients + 1, coefficients + kWidth,
 				[](int16 c) { return c != 0; }))
 			onlyMean = false;
-		for (int i = 0; i < kSize; i++) {
+		for (int i = 0; i < kWidth; i++) {
 			float sum = 0;
-			for (int u = 0; u < kSize; u++)
-				sum += f[u] * w[i][u];
+			for (int u = 0; u < kWidth; u++)
+				sum += f[u] * across[i][u];
 			rows[v][i] = sum;
 		}
 		used[count++] = v;
@@ -67,47 +76,69 @@ void Transform(const int16* coefficients, const uint16* quant, uint8* out, ptrdi
 
 	// A block of one flat colour (common in skies and shadows) needs no second pass.
 	if (onlyMean) {
-		const float mean = count == 0 ? 0.0f : rows[0][0] * w[0][0];
+		const float mean = count == 0 ? 0.0f : rows[0][0] * down[0][0];
 		const uint8 value = Sample(mean + 128.5f);
-		for (int j = 0; j < kSize; j++)
-			std::fill(out + j * stride, out + j * stride + kSize, value);
+		for (int j = 0; j < kHeight; j++)
+			std::fill(out + j * stride, out + j * stride + kWidth, value);
 		return;
 	}
 
-	float samples[kSize][kSize];
-	for (int j = 0; j < kSize; j++)
-		std::fill(samples[j], samples[j] + kSize, 128.5f);
+	float samples[kHeight][kWidth];
+	for (int j = 0; j < kHeight; j++)
+		std::fill(samples[j], samples[j] + kWidth, 128.5f);
 	for (int k = 0; k < count; k++) {
 		const int v = used[k];
-		for (int j = 0; j < kSize; j++) {
-			const float weight = w[j][v];
-			for (int i = 0; i < kSize; i++)
+		for (int j = 0; j < kHeight; j++) {
+			const float weight = down[j][v];
+			for (int i = 0; i < kWidth; i++)
 				samples[j][i] += weight * rows[v][i];
 		}
 	}
-	for (int j = 0; j < kSize; j++) {
-		for (int i = 0; i < kSize; i++)
+	for (int j = 0; j < kHeight; j++) {
+		for (int i = 0; i < kWidth; i++)
 			out[j * stride + i] = Sample(samples[j][i]);
+	}
+}
+
+template<int kWidth>
+void TransformDown(const int16* coefficients, const uint16* quant, int height, uint8* out,
+	ptrdiff_t stride)
+{
+	switch (height) {
+		case 8:
+			Transform<kWidth, 8>(coefficients, quant, out, stride);
+			break;
+		case 4:
+			Transform<kWidth, 4>(coefficients, quant, out, stride);
+			break;
+		case 2:
+			Transform<kWidth, 2>(coefficients, quant, out, stride);
+			break;
+		case 1:
+			Transform<kWidth, 1>(coefficients, quant, out, stride);
+			break;
+		default:
+			break;
 	}
 }
 
 }  // namespace
 
-void InverseDct(const int16* coefficients, const uint16* quant, int size, uint8* out,
+void InverseDct(const int16* coefficients, const uint16* quant, int width, int height, uint8* out,
 	ptrdiff_t stride)
 {
-	switch (size) {
+	switch (width) {
 		case 8:
-			Transform<8>(coefficients, quant, out, stride);
+			TransformDown<8>(coefficients, quant, height, out, stride);
 			break;
 		case 4:
-			Transform<4>(coefficients, quant, out, stride);
+			TransformDown<4>(coefficients, quant, height, out, stride);
 			break;
 		case 2:
-			Transform<2>(coefficients, quant, out, stride);
+			TransformDown<2>(coefficients, quant, height, out, stride);
 			break;
 		case 1:
-			out[0] = Sample(float(coefficients[0]) * float(quant[0]) / 8 + 128.5f);
+			TransformDown<1>(coefficients, quant, height, out, stride);
 			break;
 		default:
 			break;

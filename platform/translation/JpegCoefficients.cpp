@@ -32,10 +32,11 @@ struct ErrorManager {
 	std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-// A warning (level -1) is a damaged picture; trace messages (0 and up) are of no interest.
+// Of the warnings (level -1), the end of the file before the end of the picture fails it: libjpeg
+// would make up the rest. Trace messages (0 and up) are of no interest.
 void Message(j_common_ptr info, int level)
 {
-	if (level < 0 && info->err->msg_code != JWRN_JFIF_MAJOR)
+	if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
 		Fail(info);
 }
 

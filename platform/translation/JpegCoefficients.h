@@ -2,11 +2,10 @@
 // entropy-coded data decoded, nothing yet turned into pixels (which takes a picture-sized
 // transform, and can be done later at the size the picture is needed; see JpegPixels.h).
 //
-// The file is read to its end, so a picture that is truncated or whose coded data is damaged
-// fails here: every warning of libjpeg (premature end of the file or of a data segment, corrupt
-// data, a bad Huffman code, stray bytes before a marker, an inconsistent progression) counts as
-// a failure, as its errors do. Only a warning about the version of the JFIF header, which says
-// nothing about the picture, is let through.
+// The file is read to its end, so a picture that is cut short, or whose data libjpeg cannot
+// decode (an error anywhere in it, also after the last scan), fails here, as it fails when it is
+// decoded whole. Damage that libjpeg decodes past with a warning (corrupt data, a bad Huffman
+// code, stray bytes before a marker: it carries on at the next marker) reads, as it does there.
 #ifndef _BE_JPEG_COEFFICIENTS_H
 #define _BE_JPEG_COEFFICIENTS_H
 

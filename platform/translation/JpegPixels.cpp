@@ -44,10 +44,14 @@ inline uint32 Clamp(int32 value)
 
 // One component at the scale being made.
 struct Layout {
+	// The samples each block makes across and down.
+	int32 blockWidth = 8;
+	int32 blockHeight = 8;
 	// Its samples at that scale, as libjpeg counts them (the rest of the last blocks is padding).
 	int32 width = 0;
 	int32 height = 0;
-	// Sampled at half the picture's width, or at half its width and height.
+	// Its samples are at half the picture's width, or at half its width and height, and are
+	// interpolated to the picture's grid.
 	bool halfWidth = false;
 	bool halfHeight = false;
 };
@@ -88,17 +92,19 @@ struct Scratch {
 void MakeBlocks(const Job& job, int component, int32 firstRow, int32 endRow, Plane& plane)
 {
 	const JpegCoefficients::Component& from = job.coefficients.Components()[size_t(component)];
-	const int32 size = job.size;
-	plane.first = firstRow * size;
-	plane.stride = from.widthInBlocks * size;
-	plane.samples.resize(size_t(std::max(0, endRow - firstRow)) * size_t(size)
+	const Layout& layout = job.layouts[size_t(component)];
+	const int32 across = layout.blockWidth;
+	const int32 down = layout.blockHeight;
+	plane.first = firstRow * down;
+	plane.stride = from.widthInBlocks * across;
+	plane.samples.resize(size_t(std::max(0, endRow - firstRow)) * size_t(down)
 		* size_t(plane.stride));
 	for (int32 row = firstRow; row < endRow; row++) {
-		uint8* out = plane.samples.data() + size_t(row - firstRow) * size_t(size)
+		uint8* out = plane.samples.data() + size_t(row - firstRow) * size_t(down)
 			* size_t(plane.stride);
 		for (int32 column = 0; column < from.widthInBlocks; column++) {
-			InverseDct(from.Block(row, column), from.quant, size, out + size_t(column) * size_t(size),
-				plane.stride);
+			InverseDct(from.Block(row, column), from.quant, across, down,
+				out + size_t(column) * size_t(across), plane.stride);
 		}
 	}
 }
@@ -250,6 +256,14 @@ status_t JpegPixels::MakeReduced(int32 scale, ReducedPixels& out) const
 		|| out.bytesPerRow < out.width * 4
 		|| out.pixels.size() < size_t(out.bytesPerRow / 4) * size_t(out.height))
 		return B_BAD_VALUE;
+	// The stored picture's partial last blocks are on the right and at the bottom; turned around,
+	// an upright direction starts with them.
+	const bool reversedX = fOrientation == 2 || fOrientation == 3 || fOrientation == 6
+		|| fOrientation == 7;
+	const bool reversedY = fOrientation == 3 || fOrientation == 4 || fOrientation == 7
+		|| fOrientation == 8;
+	out.offsetX = reversedX ? out.width * scale - Width() : 0;
+	out.offsetY = reversedY ? out.height * scale - Height() : 0;
 	return Make(scale, out.pixels.data(), out.bytesPerRow / 4);
 }
 
@@ -274,15 +288,28 @@ status_t JpegPixels::Make(int32 scale, uint32* pixels, ptrdiff_t rowPixels) cons
 			pixels, rowPixels, {}, maxVertical, CeilDiv(height, int64(8) * maxVertical), 0};
 		for (const JpegCoefficients::Component& component : coefficients.Components()) {
 			Layout layout;
-			layout.width = CeilDiv(int64(width) * component.horizontal * size,
-				int64(maxHorizontal) * 8);
-			layout.height = CeilDiv(int64(height) * component.vertical * size,
-				int64(maxVertical) * 8);
-			layout.halfWidth = component.horizontal * 2 == maxHorizontal;
-			layout.halfHeight = component.vertical * 2 == maxVertical;
+			const int32 wide = maxHorizontal / component.horizontal;
+			const int32 high = maxVertical / component.vertical;
+			if (scale == 1) {
+				// At full size colour sampled at half width or height is interpolated, as libjpeg
+				// does.
+				layout.width = CeilDiv(width, wide);
+				layout.height = CeilDiv(height, high);
+				layout.halfWidth = wide == 2;
+				layout.halfHeight = high == 2;
+			} else {
+				// Reduced, its blocks are made as many samples wider or higher as the colour is
+				// sampled more coarsely, so that they land on the picture's grid (libjpeg's way
+				// too): the colour keeps the detail it has.
+				layout.blockWidth = size * wide;
+				layout.blockHeight = size * high;
+				layout.width = job.outWidth;
+				layout.height = job.outHeight;
+			}
 			// Blocks must cover the samples (they do, as libjpeg lays them out).
-			if (int64(component.widthInBlocks) * size < layout.width
-				|| int64(component.heightInBlocks) * size < layout.height
+			if (layout.blockWidth > 8 || layout.blockHeight > 8
+				|| int64(component.widthInBlocks) * layout.blockWidth < layout.width
+				|| int64(component.heightInBlocks) * layout.blockHeight < layout.height
 				|| component.rows.size() != size_t(component.heightInBlocks))
 				return B_BAD_VALUE;
 			job.layouts.push_back(layout);

@@ -3,11 +3,12 @@
 //
 // They are made the way libjpeg-turbo makes them, up to a rounding step of the inverse DCT
 // (computed here in floating point, libjpeg's in fixed point): each component's blocks through the
-// inverse DCT at the size wanted (InverseDct.h), colour sampled at half width or height
-// interpolated to the picture's grid with libjpeg's triangle filter (three quarters of the
-// nearer sample, a quarter of the farther one; the edges repeated), YCbCr turned into RGB with
-// the JFIF matrix in libjpeg's fixed point, and the EXIF orientation applied. Rows of blocks are
-// shared out among threads.
+// inverse DCT at the size wanted (InverseDct.h); at full size, colour sampled at half width or
+// height interpolated to the picture's grid with libjpeg's triangle filter (three quarters of the
+// nearer sample, a quarter of the farther one; the edges repeated), and reduced, its blocks made
+// twice as many samples wide or high instead, which lands them on the picture's grid; YCbCr turned
+// into RGB with the JFIF matrix in libjpeg's fixed point; the EXIF orientation applied. Rows of
+// blocks are shared out among threads.
 #ifndef _BE_JPEG_PIXELS_H
 #define _BE_JPEG_PIXELS_H
 

@@ -278,8 +278,8 @@ status_t PullRows(VipsImage* image, Filling& fill)
 	return B_OK;
 }
 
-// A JPEG is read as far as its coefficients first, to its end (JpegCoefficients.h): a damaged
-// one fails here, whatever happens to it next. When libjpeg alone makes its pixels (no colour
+// A JPEG is read as far as its coefficients first, to its end (JpegCoefficients.h): one that is
+// cut short or that libjpeg cannot decode fails here, whatever happens to it next. When libjpeg alone makes its pixels (no colour
 // profile or CMYK to convert, a common sampling), they are made from the coefficients when
 // needed, at the size they are drawn at if that is much smaller (JpegPixels.h); *bitmap is then
 // set. Otherwise *bitmap stays NULL and the picture is decoded whole as every other one.
