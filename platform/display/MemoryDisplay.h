@@ -38,6 +38,12 @@ public:
 	// The first window with that title, or NULL.
 	BWindow* FindWindow(const char* title) const;
 	bool IsShown(BWindow* window) const;
+	// Whether the window is a pop-up (B_POP_UP_MENU_WINDOW_LOOK), and the pop-up shown now (the
+	// one shown last), or NULL. While a pop-up is shown the input calls below send the mouse
+	// and keys meant for any other window to it, in its coordinates, as the real screen's
+	// pointer grab does.
+	bool IsPopUp(BWindow* window) const;
+	BWindow* ShownPopUp() const;
 
 	// The mouse. buttons is what is held after the event; Click() is a press and release with
 	// the primary button, DragMouse() a press at from, steps moves and a release at to.
@@ -107,6 +113,8 @@ private:
 		BRect frame;
 		std::string title;
 		bool shown = false;
+		bool popUp = false;
+		int64 shownOrder = 0;
 		BRect dragOutline;
 		BPoint mouse;
 		uint32 buttons = 0;
@@ -114,9 +122,11 @@ private:
 		int32 presentCount = 0;
 	};
 
-	// Posts message to window when it is on this screen; mouse messages also update the
-	// pointer as GetMouse() reports it.
+	// Posts message to window when it is on this screen, or to the pop-up shown instead (input
+	// only); mouse messages also update the pointer as GetMouse() reports it.
 	status_t Post(BWindow* window, BMessage message);
+	// With the lock held: the shown pop-up, or NULL.
+	Window* FindShownPopUp();
 	// The screen's point of a point in window's coordinates; false when it is not here.
 	bool ToScreen(BWindow* window, BPoint where, BPoint* screen) const;
 	void Present(Window& entry);
@@ -138,6 +148,7 @@ private:
 	std::string fClipboardText;
 	Clipboard fClipboard{this};
 	std::vector<Window> fWindows;
+	int64 fShowCount = 0;
 	bool fInstalled = false;
 };
 

@@ -88,6 +88,31 @@ void Caret(BView* view, float x, float top, float bottom);
 
 // -- menus --
 
+// A pop-up menu's edge: a dark outline with a raised bevel inside it, around rect (the whole
+// menu). Items lie MenuBorder() pixels inside it.
+void MenuFrame(BView* view, BRect rect);
+float MenuBorder();
+// An item's background: the menu's gray, or the selection colour when kPressed (highlighted).
+void MenuItemBackground(BView* view, BRect frame, uint32 flags);
+// An item's text (label or shortcut) at a baseline, in the menu's colours for flags.
+void MenuItemText(BView* view, const char* text, BPoint baseline, uint32 flags);
+// The check mark of a marked item, centred in box.
+void MenuMark(BView* view, BRect box, uint32 flags);
+// A separator: an etched line across the middle of frame.
+void MenuSeparator(BView* view, BRect frame);
+// The small triangle pointing right, centred in box, of an item that opens a submenu.
+void SubmenuArrow(BView* view, BRect box, uint32 flags);
+// A scroll arrow of a menu taller than the screen, filling frame; up or down; kDisabled at the
+// end it points to.
+void MenuScrollArrow(BView* view, BRect frame, bool up, uint32 flags);
+// A menu bar's face: the panel with a raised bevel around frame.
+void MenuBarFace(BView* view, BRect frame);
+// A menu field's box, in frame: the face a pop-up opens from, with the pop-up mark (a small
+// triangle pointing down) at its right; kDisabled grays it, kPressed shows it held while its
+// menu is open. Returns the rect left for the text, MenuFieldText(frame).
+BRect MenuFieldBox(BView* view, BRect frame, uint32 flags);
+BRect MenuFieldText(BRect frame);
+
 // -- lists and scroll bars --
 
 // Where a scroll bar's arrow points.
