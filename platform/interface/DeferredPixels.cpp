@@ -4,7 +4,32 @@
 
 #include <new>
 
+#include <sys/mman.h>
+
 namespace BPrivate {
+
+// Without huge pages: a reduced picture is small and short-lived, and a huge page would round it
+// up by as much as 2 MB.
+ReducedPixels::ReducedPixels(int32 scale, int32 width, int32 height)
+	:
+	scale(scale),
+	width(width),
+	height(height),
+	bytesPerRow(width * 4)
+{
+	const size_t bytes = size_t(bytesPerRow) * size_t(height);
+	if (width <= 0 || height <= 0)
+		return;
+	void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+	if (memory != MAP_FAILED)
+		pixels = static_cast<uint32*>(memory);
+}
+
+ReducedPixels::~ReducedPixels()
+{
+	if (pixels != nullptr)
+		munmap(pixels, size_t(bytesPerRow) * size_t(height));
+}
 
 DeferredPixels::~DeferredPixels() = default;
 
@@ -19,16 +44,12 @@ std::shared_ptr<const ReducedPixels> DeferredPixels::Reduced(int32 scale)
 	}
 	std::shared_ptr<ReducedPixels> reduced;
 	try {
-		reduced = std::make_shared<ReducedPixels>();
-		reduced->scale = scale;
-		reduced->width = (Width() + scale - 1) / scale;
-		reduced->height = (Height() + scale - 1) / scale;
-		reduced->bytesPerRow = reduced->width * 4;
-		reduced->pixels.resize(size_t(reduced->width) * size_t(reduced->height));
+		reduced = std::make_shared<ReducedPixels>(scale, (Width() + scale - 1) / scale,
+			(Height() + scale - 1) / scale);
 	} catch (const std::bad_alloc&) {
 		return nullptr;
 	}
-	if (MakeReduced(scale, *reduced) != B_OK)
+	if (reduced->pixels == nullptr || MakeReduced(scale, *reduced) != B_OK)
 		return nullptr;
 	std::lock_guard<std::mutex> lock(fReducedLock);
 	fReduced = reduced;

@@ -16,7 +16,6 @@
 
 #include <memory>
 #include <mutex>
-#include <vector>
 
 class BBitmap;
 
@@ -27,13 +26,21 @@ namespace BPrivate {
 // of them each way: the grid starts 0 to scale - 1 pixels before the picture's left and top
 // edges (a picture stored turned around has its partial last block there).
 struct ReducedPixels {
-	int32 scale = 1;
-	int32 width = 0;
-	int32 height = 0;
-	int32 bytesPerRow = 0;
+	// Mapped memory of the given size (pixels NULL when it could not be had); it goes back to
+	// the system with the pixels.
+	ReducedPixels(int32 scale, int32 width, int32 height);
+	~ReducedPixels();
+
+	ReducedPixels(const ReducedPixels&) = delete;
+	ReducedPixels& operator=(const ReducedPixels&) = delete;
+
+	const int32 scale;
+	const int32 width;
+	const int32 height;
+	const int32 bytesPerRow;
 	int32 offsetX = 0;
 	int32 offsetY = 0;
-	std::vector<uint32> pixels;
+	uint32* pixels = nullptr;
 };
 
 class DeferredPixels {
@@ -70,7 +77,7 @@ public:
 	static std::shared_ptr<DeferredPixels> Pending(const BBitmap* bitmap);
 
 protected:
-	// Writes the picture at 1/scale (2, 4 or 8) into out, whose size the caller has set to the
+	// Writes the picture at 1/scale (2, 4 or 8) into out, which the caller has made of the
 	// reduced size, and sets its offsets; B_NO_MEMORY as above.
 	virtual status_t MakeReduced(int32 scale, ReducedPixels& out) const = 0;
 

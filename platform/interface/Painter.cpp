@@ -772,7 +772,7 @@ status_t Painter::DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
 			const float x = float(reduced->offsetX), y = float(reduced->offsetY);
 			const BRect reducedSrc((src.left + x) * k, (src.top + y) * k,
 				(src.right + 1 + x) * k - 1, (src.bottom + 1 + y) * k - 1);
-			return DrawPixels(reduced->pixels.data(), reduced->width, reduced->height,
+			return DrawPixels(reduced->pixels, reduced->width, reduced->height,
 				reduced->bytesPerRow, B_RGB32, reducedSrc, dst);
 		}
 	}

@@ -1,5 +1,6 @@
 #include <JpegCoefficients.h>
 
+#include <CoefficientStore.h>
 #include <Errors.h>
 
 #include <cerrno>
@@ -54,6 +55,7 @@ uint64 RoundUp(uint64 value, uint64 step)
 struct JpegCoefficients::Decoder {
 	jpeg_decompress_struct info{};
 	ErrorManager errors{};
+	CoefficientStore store;
 	bool created = false;
 
 	~Decoder()
@@ -108,6 +110,7 @@ status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes)
 
 	jpeg_create_decompress(&info);
 	decoder.created = true;
+	decoder.store.Install(info);
 	jpeg_stdio_src(&info, file);
 	jpeg_read_header(&info, TRUE);
 
@@ -127,6 +130,7 @@ status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes)
 	jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
 	if (arrays == nullptr)
 		return B_ILLEGAL_DATA;
+	decoder.store.Finish();
 
 	fWidth = int32(info.image_width);
 	fHeight = int32(info.image_height);
@@ -144,12 +148,10 @@ status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes)
 			for (int k = 0; k < DCTSIZE2; k++)
 				to.quant[k] = from.quant_table->quantval[k];
 		}
-		to.rows.reserve(size_t(to.heightInBlocks));
-		for (JDIMENSION row = 0; row < from.height_in_blocks; row++) {
-			JBLOCKARRAY blocks = info.mem->access_virt_barray(
-				reinterpret_cast<j_common_ptr>(&info), arrays[c], row, 1, FALSE);
-			to.rows.push_back(blocks[0][0]);
-		}
+		to.blocks = decoder.store.Blocks(arrays[c]);
+		if (to.blocks == nullptr || to.blocks->BlocksPerRow() < from.width_in_blocks
+			|| to.blocks->Rows() < from.height_in_blocks)
+			return B_ILLEGAL_DATA;
 	}
 	fMakesPixels = CheckPixelSupport();
 	return B_OK;

@@ -1,6 +1,7 @@
 // JpegCoefficients: a JPEG file read by libjpeg-turbo as far as its DCT coefficients: all of its
 // entropy-coded data decoded, nothing yet turned into pixels (which takes a picture-sized
-// transform, and can be done later at the size the picture is needed; see JpegPixels.h).
+// transform, and can be done later at the size the picture is needed; see JpegPixels.h). They
+// are kept in about half the memory of libjpeg's own arrays (CoefficientStore.h).
 //
 // The file is read to its end, so a picture that is cut short, or whose data libjpeg cannot
 // decode (an error anywhere in it, also after the last scan), fails here, as it fails when it is
@@ -9,6 +10,7 @@
 #ifndef _BE_JPEG_COEFFICIENTS_H
 #define _BE_JPEG_COEFFICIENTS_H
 
+#include <CoefficientStore.h>
 #include <SupportDefs.h>
 
 #include <cstddef>
@@ -28,12 +30,13 @@ public:
 		int32 heightInBlocks = 0;
 		// Quantisation steps, natural order.
 		uint16 quant[64] = {};
-		// The first block (64 coefficients, natural order) of each row of blocks.
-		std::vector<const int16*> rows;
+		// Its coefficients: at least heightInBlocks rows of widthInBlocks blocks.
+		const CompactBlocks* blocks = nullptr;
 
-		const int16* Block(int32 row, int32 column) const
+		// The 64 coefficients (natural order) of a block inside the component.
+		void Load(int32 row, int32 column, int16* block) const
 		{
-			return rows[size_t(row)] + size_t(column) * 64;
+			blocks->Load(JDIMENSION(row), JDIMENSION(column), block);
 		}
 	};
 
@@ -43,8 +46,9 @@ public:
 	JpegCoefficients& operator=(const JpegCoefficients&) = delete;
 
 	// Reads the JPEG file at path. B_OK: *coefficients holds them. B_ILLEGAL_DATA: not a
-	// readable JPEG picture (damaged, truncated, not a JPEG). B_UNSUPPORTED: the coefficients
-	// would take more than maxBytes, so they are not read. B_NO_MEMORY, or the file's status.
+	// readable JPEG picture (damaged, truncated, not a JPEG). B_UNSUPPORTED: libjpeg's arrays for
+	// the coefficients would take more than maxBytes (these take about half), so they are not
+	// read. B_NO_MEMORY, or the file's status.
 	static status_t Read(const char* path, size_t maxBytes,
 		std::unique_ptr<JpegCoefficients>* coefficients);
 

@@ -1,5 +1,6 @@
 #include <JpegPixels.h>
 
+#include <CoefficientStore.h>
 #include <ExifOrientation.h>
 #include <InverseDct.h>
 
@@ -82,11 +83,29 @@ struct Plane {
 	}
 };
 
-// One thread's working memory, kept from band to band.
+// One thread's working memory, kept from band to band. It is all taken before the threads
+// start, by the calling thread: memory a helper thread takes stays with its own heap afterwards.
 struct Scratch {
 	Plane planes[3];
 	std::vector<uint8> colour[2];
 	std::vector<uint16> sums;
+
+	void Reserve(const Job& job)
+	{
+		const std::vector<JpegCoefficients::Component>& components =
+			job.coefficients.Components();
+		for (size_t c = 0; c < job.layouts.size(); c++) {
+			const Layout& layout = job.layouts[c];
+			const int32 rows = job.unitsPerBand * components[c].vertical
+				+ (layout.halfHeight ? 2 : 0);
+			planes[c].samples.reserve(size_t(rows) * size_t(layout.blockHeight)
+				* size_t(components[c].widthInBlocks) * size_t(layout.blockWidth));
+			if (layout.halfWidth) {
+				colour[c == 1 ? 0 : 1].reserve(size_t(layout.width) * 2);
+				sums.reserve(size_t(layout.width));
+			}
+		}
+	}
 };
 
 void MakeBlocks(const Job& job, int component, int32 firstRow, int32 endRow, Plane& plane)
@@ -103,8 +122,10 @@ void MakeBlocks(const Job& job, int component, int32 firstRow, int32 endRow, Pla
 		uint8* out = plane.samples.data() + size_t(row - firstRow) * size_t(down)
 			* size_t(plane.stride);
 		for (int32 column = 0; column < from.widthInBlocks; column++) {
-			InverseDct(from.Block(row, column), from.quant, across, down,
-				out + size_t(column) * size_t(across), plane.stride);
+			int16 block[64];
+			from.Load(row, column, block);
+			InverseDct(block, from.quant, across, down, out + size_t(column) * size_t(across),
+				plane.stride);
 		}
 	}
 }
@@ -252,9 +273,8 @@ status_t JpegPixels::MakePixels(uint8* bits, int32 bytesPerRow) const
 
 status_t JpegPixels::MakeReduced(int32 scale, ReducedPixels& out) const
 {
-	if (out.width != CeilDiv(Width(), scale) || out.height != CeilDiv(Height(), scale)
-		|| out.bytesPerRow < out.width * 4
-		|| out.pixels.size() < size_t(out.bytesPerRow / 4) * size_t(out.height))
+	if (out.pixels == nullptr || out.width != CeilDiv(Width(), scale)
+		|| out.height != CeilDiv(Height(), scale) || out.bytesPerRow < out.width * 4)
 		return B_BAD_VALUE;
 	// The stored picture's partial last blocks are on the right and at the bottom; turned around,
 	// an upright direction starts with them.
@@ -264,7 +284,7 @@ status_t JpegPixels::MakeReduced(int32 scale, ReducedPixels& out) const
 		|| fOrientation == 8;
 	out.offsetX = reversedX ? out.width * scale - Width() : 0;
 	out.offsetY = reversedY ? out.height * scale - Height() : 0;
-	return Make(scale, out.pixels.data(), out.bytesPerRow / 4);
+	return Make(scale, out.pixels, out.bytesPerRow / 4);
 }
 
 void JpegPixels::SetThreads(unsigned threads)
@@ -310,7 +330,7 @@ status_t JpegPixels::Make(int32 scale, uint32* pixels, ptrdiff_t rowPixels) cons
 			if (layout.blockWidth > 8 || layout.blockHeight > 8
 				|| int64(component.widthInBlocks) * layout.blockWidth < layout.width
 				|| int64(component.heightInBlocks) * layout.blockHeight < layout.height
-				|| component.rows.size() != size_t(component.heightInBlocks))
+				|| component.blocks == nullptr)
 				return B_BAD_VALUE;
 			job.layouts.push_back(layout);
 		}
@@ -320,16 +340,21 @@ status_t JpegPixels::Make(int32 scale, uint32* pixels, ptrdiff_t rowPixels) cons
 			sMaxThreads.load()));
 		threads = std::min<unsigned>(threads, unsigned(std::max<int64>(1, work / kPixelsPerThread)));
 		threads = std::min<unsigned>(threads, unsigned(job.units));
-		job.unitsPerBand = std::max(2, CeilDiv(job.units, threads));
+		// Bands of a few rows of MCUs each keep the threads' working memory small; at full size,
+		// colour interpolated between rows makes each band decode a row of blocks on either
+		// side, so there they are not too few.
+		job.unitsPerBand = std::clamp(CeilDiv(job.units, threads), scale == 1 ? 4 : 1, 8);
 		const int32 bands = CeilDiv(job.units, job.unitsPerBand);
 
 		std::atomic<int32> next = 0;
 		std::atomic<bool> failed = false;
-		auto worker = [&]() {
+		std::vector<Scratch> scratches(threads);
+		for (Scratch& scratch : scratches)
+			scratch.Reserve(job);
+		auto worker = [&](unsigned index) {
 			try {
-				Scratch scratch;
 				for (int32 band = next++; band < bands; band = next++)
-					RunBand(job, band, scratch);
+					RunBand(job, band, scratches[index]);
 			} catch (const std::bad_alloc&) {
 				failed = true;
 			}
@@ -338,12 +363,12 @@ status_t JpegPixels::Make(int32 scale, uint32* pixels, ptrdiff_t rowPixels) cons
 		helpers.reserve(threads - 1);
 		for (unsigned i = 1; i < threads; i++) {
 			try {
-				helpers.emplace_back(worker);
+				helpers.emplace_back(worker, i);
 			} catch (const std::system_error&) {
 				break;
 			}
 		}
-		worker();
+		worker(0);
 		for (std::thread& helper : helpers)
 			helper.join();
 		return failed ? B_NO_MEMORY : B_OK;

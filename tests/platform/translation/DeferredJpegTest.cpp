@@ -20,6 +20,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -181,15 +182,20 @@ const Coding kCodings[] = {
 constexpr int kWidth = 501;
 constexpr int kHeight = 379;
 
+// Made whole from the coefficients, the picture is libjpeg's own decoding, to a step of rounding.
 TEST(DeferredJpeg, TheWholePictureIsLibjpegsWithinRounding)
 {
 	StartVips();
 	TempFolder folder;
 	const std::vector<uint8> rgb = PhotoLike(kWidth, kHeight, 7);
-	for (const Coding& coding : kCodings) {
-		SCOPED_TRACE(coding.name);
+	// At quality 100 the hard edges have coefficients too large for 8 bits, which the store
+	// keeps aside.
+	for (const auto& [coding, quality] : {std::pair{kCodings[0], 90}, {kCodings[1], 90},
+			 {kCodings[2], 90}, {kCodings[3], 90}, {kCodings[4], 90}, {kCodings[5], 90},
+			 {kCodings[2], 100}, {kCodings[3], 100}}) {
+		SCOPED_TRACE(std::string(coding.name) + " at quality " + std::to_string(quality));
 		const std::string path = folder.File("whole.jpg");
-		WriteJpeg(path, rgb, kWidth, kHeight, coding);
+		WriteJpeg(path, rgb, kWidth, kHeight, coding, quality);
 		std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(path.c_str()));
 		ASSERT_NE(picture, nullptr);
 		EXPECT_NE(BPrivate::DeferredPixels::Pending(picture.get()), nullptr)
