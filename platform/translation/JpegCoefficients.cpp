@@ -69,7 +69,7 @@ JpegCoefficients::JpegCoefficients() = default;
 
 JpegCoefficients::~JpegCoefficients() = default;
 
-status_t JpegCoefficients::Read(const char* path, size_t maxBytes,
+status_t JpegCoefficients::Read(const char* path, size_t maxBytes, size_t compactAbove,
 	std::unique_ptr<JpegCoefficients>* coefficients)
 {
 	if (path == nullptr || coefficients == nullptr)
@@ -83,7 +83,7 @@ status_t JpegCoefficients::Read(const char* path, size_t maxBytes,
 	std::unique_ptr<JpegCoefficients> read(new (std::nothrow) JpegCoefficients);
 	if (read != nullptr) {
 		try {
-			status = read->ReadFrom(file, maxBytes);
+			status = read->ReadFrom(file, maxBytes, compactAbove);
 		} catch (const std::bad_alloc&) {
 			status = B_NO_MEMORY;
 		}
@@ -96,7 +96,7 @@ status_t JpegCoefficients::Read(const char* path, size_t maxBytes,
 
 // libjpeg reports failures by a long jump back here: only plain values live in this function
 // between the jump's target and libjpeg's calls, and everything kept is a member.
-status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes)
+status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes, size_t compactAbove)
 {
 	fDecoder = std::make_unique<Decoder>();
 	Decoder& decoder = *fDecoder;
@@ -110,7 +110,6 @@ status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes)
 
 	jpeg_create_decompress(&info);
 	decoder.created = true;
-	decoder.store.Install(info);
 	jpeg_stdio_src(&info, file);
 	jpeg_read_header(&info, TRUE);
 
@@ -126,6 +125,7 @@ status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes)
 	if (bytes > maxBytes)
 		return B_UNSUPPORTED;
 	info.mem->max_memory_to_use = long(bytes + kDecoderSlack);
+	decoder.store.Install(info, bytes > compactAbove);
 
 	jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
 	if (arrays == nullptr)

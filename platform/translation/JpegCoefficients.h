@@ -1,7 +1,8 @@
 // JpegCoefficients: a JPEG file read by libjpeg-turbo as far as its DCT coefficients: all of its
 // entropy-coded data decoded, nothing yet turned into pixels (which takes a picture-sized
 // transform, and can be done later at the size the picture is needed; see JpegPixels.h). They
-// are kept in about half the memory of libjpeg's own arrays (CoefficientStore.h).
+// are kept in a store of their own (CoefficientStore.h), those of a large picture in about half
+// the memory of libjpeg's own arrays.
 //
 // The file is read to its end, so a picture that is cut short, or whose data libjpeg cannot
 // decode (an error anywhere in it, also after the last scan), fails here, as it fails when it is
@@ -49,7 +50,8 @@ public:
 	// readable JPEG picture (damaged, truncated, not a JPEG). B_UNSUPPORTED: libjpeg's arrays for
 	// the coefficients would take more than maxBytes (these take about half), so they are not
 	// read. B_NO_MEMORY, or the file's status.
-	static status_t Read(const char* path, size_t maxBytes,
+	// With libjpeg's arrays for them larger than compactAbove bytes they are kept compact.
+	static status_t Read(const char* path, size_t maxBytes, size_t compactAbove,
 		std::unique_ptr<JpegCoefficients>* coefficients);
 
 	// The stored (not yet upright) size of the picture.
@@ -70,7 +72,7 @@ private:
 	struct Decoder;
 
 	JpegCoefficients();
-	status_t ReadFrom(std::FILE* file, size_t maxBytes);
+	status_t ReadFrom(std::FILE* file, size_t maxBytes, size_t compactAbove);
 	bool CheckPixelSupport() const;
 
 	std::unique_ptr<Decoder> fDecoder;

@@ -51,6 +51,9 @@ constexpr uint64 kMaxJpegPixelsPerByte = 4096;
 // decoded row by row instead, where it fails before it takes the memory.
 constexpr size_t kMaxJpegCoefficientBytes = size_t(256) << 20;
 constexpr size_t kMaxJpegCoefficientBytesPerByte = 512;
+// Above this, a JPEG's coefficients are kept compact: half the memory for the photos that set
+// the peak, for a few percent more time to read them.
+constexpr size_t kCompactJpegCoefficientBytes = size_t(24) << 20;
 
 status_t CheckPath(const char* path, off_t* size)
 {
@@ -289,7 +292,8 @@ status_t ReadJpeg(const char* path, off_t fileSize, VipsImage* header, int32 ori
 	const size_t maxBytes = size_t(std::min<uint64>(kMaxJpegCoefficientBytes,
 		uint64(fileSize) * kMaxJpegCoefficientBytesPerByte));
 	std::unique_ptr<JpegCoefficients> coefficients;
-	const status_t status = JpegCoefficients::Read(path, maxBytes, &coefficients);
+	const status_t status =
+		JpegCoefficients::Read(path, maxBytes, kCompactJpegCoefficientBytes, &coefficients);
 	if (status == B_UNSUPPORTED)
 		return B_OK;
 	if (status != B_OK)
