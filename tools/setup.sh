@@ -17,7 +17,7 @@ packages=(
   # the other scripts of the world, Noto CJK for Chinese, Japanese and Korean, Noto Color Emoji
   libpango1.0-dev fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   # pictures; a real CMYK colour profile (Ghostscript's) for the colour tests
-  libvips-dev libgs-common
+  libvips-dev libjpeg62-turbo-dev libgs-common
   # movies, and ffprobe/ffmpeg as the independent reader and the benchmark's peer
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   # the desktop entry's check, and the drawing the large desktop icons are rendered from

@@ -1,5 +1,6 @@
 #include <Bitmap.h>
 
+#include <DeferredPixels.h>
 #include <View.h>
 
 #include <algorithm>
@@ -139,6 +140,25 @@ void BBitmap::Allocate(BRect bounds, uint32 flags, color_space space, int32 byte
 	fInitStatus = B_OK;
 }
 
+void* BBitmap::Bits() const
+{
+	if (fDeferredPending.load(std::memory_order_acquire) && !MakeDeferredPixels())
+		return nullptr;
+	return fBits.get();
+}
+
+bool BBitmap::MakeDeferredPixels() const
+{
+	std::lock_guard<std::mutex> lock(fDeferredLock);
+	if (!fDeferred)
+		return true;
+	if (fDeferred->MakePixels(static_cast<uint8*>(fBits.get()), fBytesPerRow) != B_OK)
+		return false;
+	fDeferred.reset();
+	fDeferredPending.store(false, std::memory_order_release);
+	return true;
+}
+
 status_t BBitmap::LockBits(uint32* state)
 {
 	if (state != nullptr)
@@ -166,7 +186,11 @@ status_t BBitmap::ImportBits(const void* data, int32 length, int32 bytesPerRow, 
 		return B_MISMATCHED_VALUES;
 	if (offset >= fBitsLength)
 		return B_BAD_VALUE;
+	// Pixels still to be made are made first: the import may cover only some of them.
+	uint8* bits = static_cast<uint8*>(Bits());
+	if (bits == nullptr)
+		return B_NO_MEMORY;
 	const size_t count = std::min<size_t>(size_t(length), size_t(fBitsLength - offset));
-	std::memcpy(static_cast<uint8*>(fBits.get()) + offset, data, count);
+	std::memcpy(bits + offset, data, count);
 	return B_OK;
 }

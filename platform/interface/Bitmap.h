@@ -8,10 +8,16 @@
 #include <Locker.h>
 #include <Rect.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class BView;
+
+namespace BPrivate {
+class DeferredPixels;
+}
 
 enum {
 	B_BITMAP_CLEAR_TO_WHITE = 0x00000001,
@@ -49,8 +55,9 @@ public:
 	status_t InitCheck() const { return fInitStatus; }
 	bool IsValid() const { return fInitStatus == B_OK; }
 
-	// NULL when the bitmap is not valid.
-	void* Bits() const { return fBits.get(); }
+	// NULL when the bitmap is not valid. A picture whose pixels are made on their first use
+	// (DeferredPixels.h) makes them here, once; NULL also when the memory for that is lacking.
+	void* Bits() const;
 	int32 BitsLength() const { return fBitsLength; }
 	int32 BytesPerRow() const { return fBytesPerRow; }
 	BRect Bounds() const { return fBounds; }
@@ -93,7 +100,10 @@ private:
 		void operator()(void* bits) const;
 	};
 
+	friend class BPrivate::DeferredPixels;
+
 	void Allocate(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow);
+	bool MakeDeferredPixels() const;
 
 	BRect fBounds;
 	color_space fColorSpace = B_NO_COLOR_SPACE;
@@ -107,6 +117,11 @@ private:
 	BLocker fBitsLock{"bitmap bits"};
 	std::vector<BView*> fChildren;
 	BLocker fViewLock{"bitmap views"};
+	// Pixels still to be made on their first use, and whether there are any (read without the
+	// lock on every Bits()).
+	mutable std::shared_ptr<BPrivate::DeferredPixels> fDeferred;
+	mutable std::atomic<bool> fDeferredPending = false;
+	mutable std::mutex fDeferredLock;
 };
 
 #endif

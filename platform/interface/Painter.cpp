@@ -4,6 +4,7 @@
 #include "Scaler.h"
 
 #include <Bitmap.h>
+#include <DeferredPixels.h>
 
 #include <cairo.h>
 
@@ -759,8 +760,27 @@ status_t Painter::DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
 		return B_NO_INIT;
 	const BRect bounds = bitmap->Bounds();
 	src.OffsetBy(-bounds.left, -bounds.top);
-	return DrawPixels(bitmap->Bits(), bitmap->PixelWidth(), bitmap->PixelHeight(),
-		bitmap->BytesPerRow(), bitmap->ColorSpace(), src, dst);
+	// A picture whose pixels are still to be made, drawn at half its size or less, is drawn from
+	// the picture made at that smaller size: its whole size is never made.
+	if (std::shared_ptr<BPrivate::DeferredPixels> deferred =
+			BPrivate::DeferredPixels::Pending(bitmap)) {
+		const int32 scale = BPrivate::DeferredPixels::ScaleFor(double(src.Width()) + 1,
+			double(src.Height()) + 1, double(dst.Width()) + 1, double(dst.Height()) + 1);
+		if (std::shared_ptr<const BPrivate::ReducedPixels> reduced =
+				scale > 1 ? deferred->Reduced(scale) : nullptr) {
+			const float k = 1.0f / float(scale);
+			const float x = float(reduced->offsetX), y = float(reduced->offsetY);
+			const BRect reducedSrc((src.left + x) * k, (src.top + y) * k,
+				(src.right + 1 + x) * k - 1, (src.bottom + 1 + y) * k - 1);
+			return DrawPixels(reduced->pixels, reduced->width, reduced->height,
+				reduced->bytesPerRow, B_RGB32, reducedSrc, dst);
+		}
+	}
+	const void* bits = bitmap->Bits();
+	if (bits == nullptr)
+		return B_NO_MEMORY;
+	return DrawPixels(bits, bitmap->PixelWidth(), bitmap->PixelHeight(), bitmap->BytesPerRow(),
+		bitmap->ColorSpace(), src, dst);
 }
 
 status_t Painter::DrawPixels(const void* bits, int32 width, int32 height, int32 bytesPerRow,

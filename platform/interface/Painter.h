@@ -127,7 +127,10 @@ public:
 	// B_TRANSPARENT_32_BIT), B_OP_ALPHA blends by alpha (a B_RGB32 bitmap has none: drawn as
 	// with copy). Source alpha (B_RGBA32) is straight, not premultiplied. B_OK also when nothing was visible; B_BAD_VALUE for NULL or invalid
 	// rects, B_NO_INIT for an invalid bitmap or no memory attached, B_UNSUPPORTED for colour
-	// spaces other than B_RGB32 and B_RGBA32, B_NO_MEMORY.
+	// spaces other than B_RGB32 and B_RGBA32, B_NO_MEMORY. A bitmap whose pixels are still to
+	// be made (DeferredPixels.h) and whose src is at least twice the dst each way is drawn
+	// from the picture made at a half, a quarter or an eighth of its size, the smallest that
+	// still has the dst's pixels; otherwise its pixels are made.
 	status_t DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst);
 	// The same from width x height pixels of memory (pixel (0, 0) at bits).
 	status_t DrawPixels(const void* bits, int32 width, int32 height, int32 bytesPerRow,

@@ -1,8 +1,11 @@
 #include <VipsPictureReader.h>
 
 #include <Bitmap.h>
+#include <DeferredPixels.h>
 #include <Errors.h>
 #include <ExifOrientation.h>
+#include <JpegCoefficients.h>
+#include <JpegPixels.h>
 #include <MagickFormats.h>
 #include <NetpbmHeader.h>
 #include <PixelRows.h>
@@ -60,6 +63,16 @@ bool TooLittleData(std::string_view loader, int width, int height, off_t fileSiz
 	}
 	return false;
 }
+
+// The most memory a JPEG's coefficients may take to be read whole before its pixels (a
+// 42-megapixel photo with full colour, 85 with colour at half width and height), and the most
+// per byte of the file: a file far smaller than that (a damaged one claiming a large size) is
+// decoded row by row instead, where it fails before it takes the memory.
+constexpr size_t kMaxJpegCoefficientBytes = size_t(256) << 20;
+constexpr size_t kMaxJpegCoefficientBytesPerByte = 512;
+// Above this, a JPEG's coefficients are kept compact: half the memory for the photos that set
+// the peak, for a few percent more time to read them.
+constexpr size_t kCompactJpegCoefficientBytes = size_t(24) << 20;
 
 status_t CheckPath(const char* path, off_t* size)
 {
@@ -201,6 +214,20 @@ status_t ToEightBitSRGB(Pipeline& pipeline)
 	return B_OK;
 }
 
+// A new B_RGB32 bitmap of the upright size of a stored width x height picture; NULL with
+// *status set when it cannot be had.
+std::unique_ptr<BBitmap> UprightBitmap(int32 orientation, int width, int height,
+	status_t* status)
+{
+	const bool swap = SwapsAxes(orientation);
+	std::unique_ptr<BBitmap> bitmap(new (std::nothrow) BBitmap(
+		BRect(0, 0, (swap ? height : width) - 1, (swap ? width : height) - 1), B_RGB32));
+	*status = bitmap == nullptr ? B_NO_MEMORY : bitmap->InitCheck();
+	if (*status != B_OK)
+		bitmap.reset();
+	return bitmap;
+}
+
 // The bitmap being filled. It is made when the first strip of pixels has been decoded, so that
 // a file whose header claims a large size but whose data is missing or broken fails before the
 // memory is taken.
@@ -214,17 +241,7 @@ struct Filling {
 
 	bool MakeBitmap()
 	{
-		const bool swap = SwapsAxes(orientation);
-		try {
-			bitmap = std::make_unique<BBitmap>(
-				BRect(0, 0, (swap ? height : width) - 1, (swap ? width : height) - 1), B_RGB32);
-		} catch (const std::bad_alloc&) {
-			status = B_NO_MEMORY;
-			return false;
-		}
-		status = bitmap->InitCheck();
-		if (status != B_OK)
-			bitmap.reset();
+		bitmap = UprightBitmap(orientation, width, height, &status);
 		return status == B_OK;
 	}
 };
@@ -298,6 +315,49 @@ status_t PullRows(VipsImage* image, Filling& fill)
 	return B_OK;
 }
 
+// A JPEG is read as far as its coefficients first, to its end (JpegCoefficients.h): one that is
+// cut short or that libjpeg cannot decode fails here, whatever happens to it next. When libjpeg alone makes its pixels (no colour
+// profile or CMYK to convert, a common sampling), they are made from the coefficients when
+// needed, at the size they are drawn at if that is much smaller (JpegPixels.h); *bitmap is then
+// set. Otherwise *bitmap stays NULL and the picture is decoded whole as every other one.
+status_t ReadJpeg(const char* path, off_t fileSize, VipsImage* header, int32 orientation,
+	BBitmap** bitmap)
+{
+	const size_t maxBytes = size_t(std::min<uint64>(kMaxJpegCoefficientBytes,
+		uint64(fileSize) * kMaxJpegCoefficientBytesPerByte));
+	std::unique_ptr<JpegCoefficients> coefficients;
+	const status_t status =
+		JpegCoefficients::Read(path, maxBytes, kCompactJpegCoefficientBytes, &coefficients);
+	if (status == B_UNSUPPORTED)
+		return B_OK;
+	if (status != B_OK)
+		return status;
+	const VipsInterpretation interpretation = vips_image_get_interpretation(header);
+	const bool plain = vips_image_get_typeof(header, VIPS_META_ICC_NAME) == 0
+		&& vips_image_get_format(header) == VIPS_FORMAT_UCHAR
+		&& ((interpretation == VIPS_INTERPRETATION_sRGB && vips_image_get_bands(header) == 3)
+			|| (interpretation == VIPS_INTERPRETATION_B_W && vips_image_get_bands(header) == 1));
+	// The file read twice must be the same picture.
+	if (coefficients->Width() != vips_image_get_width(header)
+		|| coefficients->Height() != vips_image_get_height(header))
+		return B_ILLEGAL_DATA;
+	if (!plain || !coefficients->MakesPixels())
+		return B_OK;
+
+	status_t made;
+	std::unique_ptr<BBitmap> picture =
+		UprightBitmap(orientation, coefficients->Width(), coefficients->Height(), &made);
+	if (!picture)
+		return made;
+	std::shared_ptr<JpegPixels> pixels =
+		std::make_shared<JpegPixels>(std::move(coefficients), orientation);
+	made = DeferredPixels::Defer(picture.get(), std::move(pixels));
+	if (made != B_OK)
+		return made;
+	*bitmap = picture.release();
+	return B_OK;
+}
+
 int32 StoredOrientation(VipsImage* image)
 {
 	int orientation = 1;
@@ -349,6 +409,11 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 	if (TooLittleData(loader, width, height, fileSize))
 		return B_ILLEGAL_DATA;
 	const int32 orientation = StoredOrientation(image.get());
+	if (std::string_view(loader) == "jpegload") {
+		status = ReadJpeg(path, fileSize, image.get(), orientation, bitmap);
+		if (status != B_OK || *bitmap != nullptr)
+			return status;
+	}
 
 	status = ToEightBitSRGB(pipeline);
 	if (status != B_OK)

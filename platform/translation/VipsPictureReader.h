@@ -15,6 +15,12 @@
 // a JPEG or netpbm (PBM, PGM, PPM) file must be large enough for the size it claims, so that a
 // file that claims a large but possible size with too little data behind it fails without the
 // memory, and without the time, too.
+//
+// A JPEG is first read to its end as far as its DCT coefficients (JpegCoefficients.h), so it
+// fails here exactly when it would fail decoded whole. One that libjpeg alone turns into pixels
+// (8-bit grey or YCbCr at 4:4:4, 4:2:2 or 4:2:0, no colour profile) keeps them: its bitmap makes
+// its pixels from them when they are first read, and is drawn from them at a half, a quarter or
+// an eighth of its size when it is drawn that small (JpegPixels.h, DeferredPixels.h).
 #ifndef _BE_VIPS_PICTURE_READER_H
 #define _BE_VIPS_PICTURE_READER_H
 

@@ -1,0 +1,90 @@
+#include <DeferredPixels.h>
+
+#include <Bitmap.h>
+
+#include <new>
+
+#include <sys/mman.h>
+
+namespace BPrivate {
+
+// Without huge pages: a reduced picture is small and short-lived, and a huge page would round it
+// up by as much as 2 MB.
+ReducedPixels::ReducedPixels(int32 scale, int32 width, int32 height)
+	:
+	scale(scale),
+	width(width),
+	height(height),
+	bytesPerRow(width * 4)
+{
+	const size_t bytes = size_t(bytesPerRow) * size_t(height);
+	if (width <= 0 || height <= 0)
+		return;
+	void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+	if (memory != MAP_FAILED)
+		pixels = static_cast<uint32*>(memory);
+}
+
+ReducedPixels::~ReducedPixels()
+{
+	if (pixels != nullptr)
+		munmap(pixels, size_t(bytesPerRow) * size_t(height));
+}
+
+DeferredPixels::~DeferredPixels() = default;
+
+std::shared_ptr<const ReducedPixels> DeferredPixels::Reduced(int32 scale)
+{
+	if (scale != 2 && scale != 4 && scale != 8)
+		return nullptr;
+	{
+		std::lock_guard<std::mutex> lock(fReducedLock);
+		if (fReduced && fReduced->scale == scale)
+			return fReduced;
+	}
+	std::shared_ptr<ReducedPixels> reduced;
+	try {
+		reduced = std::make_shared<ReducedPixels>(scale, (Width() + scale - 1) / scale,
+			(Height() + scale - 1) / scale);
+	} catch (const std::bad_alloc&) {
+		return nullptr;
+	}
+	if (reduced->pixels == nullptr || MakeReduced(scale, *reduced) != B_OK)
+		return nullptr;
+	std::lock_guard<std::mutex> lock(fReducedLock);
+	fReduced = reduced;
+	return reduced;
+}
+
+int32 DeferredPixels::ScaleFor(double srcWidth, double srcHeight, double dstWidth,
+	double dstHeight)
+{
+	if (!(dstWidth > 0 && dstHeight > 0))
+		return 1;
+	for (int32 scale = 8; scale > 1; scale /= 2) {
+		if (srcWidth / scale >= dstWidth && srcHeight / scale >= dstHeight)
+			return scale;
+	}
+	return 1;
+}
+
+status_t DeferredPixels::Defer(BBitmap* bitmap, std::shared_ptr<DeferredPixels> pixels)
+{
+	if (bitmap == nullptr || !pixels || !bitmap->IsValid() || bitmap->ColorSpace() != B_RGB32
+		|| bitmap->PixelWidth() != pixels->Width() || bitmap->PixelHeight() != pixels->Height())
+		return B_BAD_VALUE;
+	std::lock_guard<std::mutex> lock(bitmap->fDeferredLock);
+	bitmap->fDeferred = std::move(pixels);
+	bitmap->fDeferredPending.store(true, std::memory_order_release);
+	return B_OK;
+}
+
+std::shared_ptr<DeferredPixels> DeferredPixels::Pending(const BBitmap* bitmap)
+{
+	if (bitmap == nullptr || !bitmap->fDeferredPending.load(std::memory_order_acquire))
+		return nullptr;
+	std::lock_guard<std::mutex> lock(bitmap->fDeferredLock);
+	return bitmap->fDeferred;
+}
+
+}  // namespace BPrivate

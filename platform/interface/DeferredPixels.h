@@ -1,0 +1,91 @@
+// DeferredPixels: the pixels of a B_RGB32 bitmap made when they are first needed, by the code that
+// knows the picture (the translation kit keeps a JPEG photo as its decoded DCT coefficients).
+//
+// Such a bitmap has its bounds and its memory from the start. The first read of its pixels
+// (Bits(), drawing into it, importing into it, copying it) makes them all, once, and the source
+// is let go. Until then, drawing the bitmap much smaller than its size may ask the source for the
+// picture at a half, a quarter or an eighth of its size instead, which costs a fraction of the
+// whole picture; those pixels look as the whole picture scaled would, within rounding.
+//
+// Everything that can fail in reading the picture has failed before the source is made: making
+// pixels from it only takes memory.
+#ifndef _BE_DEFERRED_PIXELS_H
+#define _BE_DEFERRED_PIXELS_H
+
+#include <SupportDefs.h>
+
+#include <memory>
+#include <mutex>
+
+class BBitmap;
+
+namespace BPrivate {
+
+// A picture at 1/scale of its size in each direction (rounded up), upright, B_RGB32. Its pixel
+// (x, y) stands for the picture's pixels from (x * scale - offsetX, y * scale - offsetY), scale
+// of them each way: the grid starts 0 to scale - 1 pixels before the picture's left and top
+// edges (a picture stored turned around has its partial last block there).
+struct ReducedPixels {
+	// Mapped memory of the given size (pixels NULL when it could not be had); it goes back to
+	// the system with the pixels.
+	ReducedPixels(int32 scale, int32 width, int32 height);
+	~ReducedPixels();
+
+	ReducedPixels(const ReducedPixels&) = delete;
+	ReducedPixels& operator=(const ReducedPixels&) = delete;
+
+	const int32 scale;
+	const int32 width;
+	const int32 height;
+	const int32 bytesPerRow;
+	int32 offsetX = 0;
+	int32 offsetY = 0;
+	uint32* pixels = nullptr;
+};
+
+class DeferredPixels {
+public:
+	DeferredPixels() = default;
+	virtual ~DeferredPixels();
+
+	DeferredPixels(const DeferredPixels&) = delete;
+	DeferredPixels& operator=(const DeferredPixels&) = delete;
+
+	// The picture's upright size in pixels, the size of the bitmap it is given to.
+	virtual int32 Width() const = 0;
+	virtual int32 Height() const = 0;
+
+	// Writes the whole picture, upright and opaque, into bits (rows bytesPerRow apart). B_OK, or
+	// B_NO_MEMORY when the working memory could not be had (bits are then undefined).
+	virtual status_t MakePixels(uint8* bits, int32 bytesPerRow) const = 0;
+
+	// The picture at 1/scale of its size for scale 2, 4 or 8; NULL for another scale or when the
+	// memory could not be had. The last one made is kept, so that drawing the same picture
+	// again at that scale costs nothing. Safe from several threads at once.
+	std::shared_ptr<const ReducedPixels> Reduced(int32 scale);
+
+	// The largest of 2, 4 and 8 by which a source of srcWidth x srcHeight pixels may shrink
+	// and still have as many pixels as the destination in each direction; 1 when none does.
+	static int32 ScaleFor(double srcWidth, double srcHeight, double dstWidth, double dstHeight);
+
+	// Gives a valid B_RGB32 bitmap of the picture's size these pixels to make when they are
+	// needed; B_BAD_VALUE (nothing changed) for another bitmap or a NULL source. The bitmap's
+	// memory is not read or written before then.
+	static status_t Defer(BBitmap* bitmap, std::shared_ptr<DeferredPixels> pixels);
+
+	// The bitmap's source while its pixels are still to be made, else NULL.
+	static std::shared_ptr<DeferredPixels> Pending(const BBitmap* bitmap);
+
+protected:
+	// Writes the picture at 1/scale (2, 4 or 8) into out, which the caller has made of the
+	// reduced size, and sets its offsets; B_NO_MEMORY as above.
+	virtual status_t MakeReduced(int32 scale, ReducedPixels& out) const = 0;
+
+private:
+	std::mutex fReducedLock;
+	std::shared_ptr<const ReducedPixels> fReduced;
+};
+
+}  // namespace BPrivate
+
+#endif

@@ -1,0 +1,89 @@
+// JpegCoefficients: a JPEG file read by libjpeg-turbo as far as its DCT coefficients: all of its
+// entropy-coded data decoded, nothing yet turned into pixels (which takes a picture-sized
+// transform, and can be done later at the size the picture is needed; see JpegPixels.h). They
+// are kept in a store of their own (CoefficientStore.h), those of a large picture in about half
+// the memory of libjpeg's own arrays.
+//
+// The file is read to its end, so a picture that is cut short, or whose data libjpeg cannot
+// decode (an error anywhere in it, also after the last scan), fails here, as it fails when it is
+// decoded whole. Damage that libjpeg decodes past with a warning (corrupt data, a bad Huffman
+// code, stray bytes before a marker: it carries on at the next marker) reads, as it does there.
+#ifndef _BE_JPEG_COEFFICIENTS_H
+#define _BE_JPEG_COEFFICIENTS_H
+
+#include <CoefficientStore.h>
+#include <SupportDefs.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace BPrivate {
+
+class JpegCoefficients {
+public:
+	struct Component {
+		// Sampling factors, as the frame header gives them.
+		int32 horizontal = 1;
+		int32 vertical = 1;
+		int32 widthInBlocks = 0;
+		int32 heightInBlocks = 0;
+		// Quantisation steps, natural order.
+		uint16 quant[64] = {};
+		// Its coefficients: at least heightInBlocks rows of widthInBlocks blocks.
+		const CompactBlocks* blocks = nullptr;
+
+		// The 64 coefficients (natural order) of a block inside the component.
+		void Load(int32 row, int32 column, int16* block) const
+		{
+			blocks->Load(JDIMENSION(row), JDIMENSION(column), block);
+		}
+	};
+
+	~JpegCoefficients();
+
+	JpegCoefficients(const JpegCoefficients&) = delete;
+	JpegCoefficients& operator=(const JpegCoefficients&) = delete;
+
+	// Reads the JPEG file at path. B_OK: *coefficients holds them. B_ILLEGAL_DATA: not a
+	// readable JPEG picture (damaged, truncated, not a JPEG). B_UNSUPPORTED: libjpeg's arrays for
+	// the coefficients would take more than maxBytes (these take about half), so they are not
+	// read. B_NO_MEMORY, or the file's status.
+	// With libjpeg's arrays for them larger than compactAbove bytes they are kept compact.
+	static status_t Read(const char* path, size_t maxBytes, size_t compactAbove,
+		std::unique_ptr<JpegCoefficients>* coefficients);
+
+	// The stored (not yet upright) size of the picture.
+	int32 Width() const { return fWidth; }
+	int32 Height() const { return fHeight; }
+	int32 MaxHorizontal() const { return fMaxHorizontal; }
+	int32 MaxVertical() const { return fMaxVertical; }
+	// One component (grey) or three (Y, Cb, Cr); others only when !MakesPixels().
+	const std::vector<Component>& Components() const { return fComponents; }
+
+	// Whether JpegPixels makes this picture's pixels as libjpeg would: 8-bit grey, or 8-bit
+	// YCbCr with the colour sampled at full, half width, or half width and height (4:4:4,
+	// 4:2:2, 4:2:0), and for a progressive file every coefficient that block smoothing looks at
+	// fully refined. Other pictures are decoded whole by libjpeg.
+	bool MakesPixels() const { return fMakesPixels; }
+
+private:
+	struct Decoder;
+
+	JpegCoefficients();
+	status_t ReadFrom(std::FILE* file, size_t maxBytes, size_t compactAbove);
+	bool CheckPixelSupport() const;
+
+	std::unique_ptr<Decoder> fDecoder;
+	int32 fWidth = 0;
+	int32 fHeight = 0;
+	int32 fMaxHorizontal = 1;
+	int32 fMaxVertical = 1;
+	std::vector<Component> fComponents;
+	bool fMakesPixels = false;
+};
+
+}  // namespace BPrivate
+
+#endif

@@ -1,0 +1,49 @@
+// JpegPixels: the pixels of a JPEG picture made from its DCT coefficients when they are needed
+// (DeferredPixels.h), at its full size or at a half, a quarter or an eighth of it.
+//
+// They are made the way libjpeg-turbo makes them, up to a rounding step of the inverse DCT
+// (computed here in floating point, libjpeg's in fixed point): each component's blocks through the
+// inverse DCT at the size wanted (InverseDct.h); at full size, colour sampled at half width or
+// height interpolated to the picture's grid with libjpeg's triangle filter (three quarters of the
+// nearer sample, a quarter of the farther one; the edges repeated), and reduced, its blocks made
+// twice as many samples wide or high instead, which lands them on the picture's grid; YCbCr turned
+// into RGB with the JFIF matrix in libjpeg's fixed point; the EXIF orientation applied. Rows of
+// blocks are shared out among threads.
+#ifndef _BE_JPEG_PIXELS_H
+#define _BE_JPEG_PIXELS_H
+
+#include <DeferredPixels.h>
+#include <JpegCoefficients.h>
+
+#include <memory>
+
+namespace BPrivate {
+
+class JpegPixels : public DeferredPixels {
+public:
+	// coefficients must make pixels (JpegCoefficients::MakesPixels()); orientation is the
+	// picture's EXIF orientation (1 to 8; anything else counts as 1).
+	JpegPixels(std::unique_ptr<JpegCoefficients> coefficients, int32 orientation);
+
+	int32 Width() const override;
+	int32 Height() const override;
+	status_t MakePixels(uint8* bits, int32 bytesPerRow) const override;
+
+	// The most threads one picture's pixels are made on (at least 1; 8 unless set). For
+	// measuring.
+	static void SetThreads(unsigned threads);
+
+protected:
+	status_t MakeReduced(int32 scale, ReducedPixels& out) const override;
+
+private:
+	// Writes the picture at 1/scale (1, 2, 4 or 8) upright into pixels, rows rowPixels apart.
+	status_t Make(int32 scale, uint32* pixels, ptrdiff_t rowPixels) const;
+
+	std::unique_ptr<JpegCoefficients> fCoefficients;
+	int32 fOrientation;
+};
+
+}  // namespace BPrivate
+
+#endif

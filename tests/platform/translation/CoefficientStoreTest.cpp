@@ -1,0 +1,197 @@
+// The compact coefficient store holds exactly what libjpeg decoded: read compact and read wide,
+// every coefficient of every block is the same, and so are the pixels made from them.
+#include "TestPictures.h"
+
+#include <Bitmap.h>
+#include <JpegCoefficients.h>
+#include <JpegPixels.h>
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace test_pictures;
+using BPrivate::JpegCoefficients;
+
+constexpr size_t kNoLimit = SIZE_MAX;
+
+struct Coding {
+	const char* name;
+	int horizontal;
+	int vertical;
+	bool progressive;
+	bool grey;
+	int quality;
+};
+
+// Noise over hard edges: at quality 100 many coefficients do not fit in 8 bits.
+std::vector<uint8> Busy(int width, int height)
+{
+	std::mt19937 random(99);
+	std::uniform_int_distribution<int> noise(-30, 30);
+	std::vector<uint8> rgb(size_t(width) * size_t(height) * 3);
+	for (int y = 0; y < height; y++) {
+		for (int x = 0; x < width; x++) {
+			const bool light = ((x / 7) + (y / 5)) % 2 == 0;
+			for (int c = 0; c < 3; c++) {
+				const int base = light ? 230 - 40 * c : 20 + 30 * c;
+				rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)] =
+					uint8(std::clamp(base + noise(random), 0, 255));
+			}
+		}
+	}
+	return rgb;
+}
+
+void WriteJpeg(const std::string& path, const std::vector<uint8>& rgb, int width, int height,
+	const Coding& coding)
+{
+	std::FILE* file = std::fopen(path.c_str(), "wb");
+	ASSERT_NE(file, nullptr);
+	jpeg_compress_struct info;
+	jpeg_error_mgr errors;
+	info.err = jpeg_std_error(&errors);
+	jpeg_create_compress(&info);
+	jpeg_stdio_dest(&info, file);
+	info.image_width = JDIMENSION(width);
+	info.image_height = JDIMENSION(height);
+	info.input_components = 3;
+	info.in_color_space = JCS_RGB;
+	jpeg_set_defaults(&info);
+	if (coding.grey)
+		jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+	jpeg_set_quality(&info, coding.quality, TRUE);
+	info.comp_info[0].h_samp_factor = coding.horizontal;
+	info.comp_info[0].v_samp_factor = coding.vertical;
+	for (int c = 1; c < info.num_components; c++)
+		info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+	if (coding.progressive)
+		jpeg_simple_progression(&info);
+	jpeg_start_compress(&info, TRUE);
+	while (info.next_scanline < info.image_height) {
+		JSAMPROW rows[1] = {
+			const_cast<JSAMPLE*>(rgb.data() + size_t(width) * 3 * info.next_scanline)};
+		jpeg_write_scanlines(&info, rows, 1);
+	}
+	jpeg_finish_compress(&info);
+	jpeg_destroy_compress(&info);
+	std::fclose(file);
+}
+
+const Coding kCodings[] = {
+	{"4:2:0 baseline", 2, 2, false, false, 100},
+	{"4:2:2 progressive", 2, 1, true, false, 100},
+	{"4:2:0 progressive", 2, 2, true, false, 90},
+	{"4:4:4 baseline", 1, 1, false, false, 100},
+	{"grey progressive", 1, 1, true, true, 100},
+};
+
+TEST(CoefficientStore, CompactBlocksHoldEveryCoefficient)
+{
+	StartVips();
+	TempFolder folder;
+	const int width = 333, height = 219;
+	const std::vector<uint8> rgb = Busy(width, height);
+	for (const Coding& coding : kCodings) {
+		SCOPED_TRACE(coding.name);
+		const std::string path = folder.File("store.jpg");
+		WriteJpeg(path, rgb, width, height, coding);
+		std::unique_ptr<JpegCoefficients> compact, wide;
+		ASSERT_EQ(JpegCoefficients::Read(path.c_str(), kNoLimit, 0, &compact), B_OK);
+		ASSERT_EQ(JpegCoefficients::Read(path.c_str(), kNoLimit, kNoLimit, &wide), B_OK);
+		ASSERT_EQ(compact->Components().size(), wide->Components().size());
+		int large = 0, different = 0;
+		for (size_t c = 0; c < wide->Components().size(); c++) {
+			const JpegCoefficients::Component& a = compact->Components()[c];
+			const JpegCoefficients::Component& b = wide->Components()[c];
+			ASSERT_EQ(a.widthInBlocks, b.widthInBlocks);
+			ASSERT_EQ(a.heightInBlocks, b.heightInBlocks);
+			for (int32 row = 0; row < b.heightInBlocks; row++) {
+				for (int32 column = 0; column < b.widthInBlocks; column++) {
+					int16 x[64], y[64];
+					a.Load(row, column, x);
+					b.Load(row, column, y);
+					for (int k = 0; k < 64; k++) {
+						different += x[k] != y[k];
+						large += k > 0 && std::abs(y[k]) > 127;
+					}
+				}
+			}
+		}
+		EXPECT_EQ(different, 0);
+		// The picture is busy enough for coefficients to be kept aside.
+		if (coding.quality == 100) {
+			EXPECT_GT(large, 0);
+		}
+	}
+}
+
+TEST(CoefficientStore, PixelsFromCompactBlocksAreTheSame)
+{
+	StartVips();
+	TempFolder folder;
+	const int width = 333, height = 219;
+	const std::vector<uint8> rgb = Busy(width, height);
+	for (const Coding& coding : kCodings) {
+		SCOPED_TRACE(coding.name);
+		const std::string path = folder.File("pixels.jpg");
+		WriteJpeg(path, rgb, width, height, coding);
+		std::unique_ptr<JpegCoefficients> compact, wide;
+		ASSERT_EQ(JpegCoefficients::Read(path.c_str(), kNoLimit, 0, &compact), B_OK);
+		ASSERT_EQ(JpegCoefficients::Read(path.c_str(), kNoLimit, kNoLimit, &wide), B_OK);
+		ASSERT_TRUE(compact->MakesPixels());
+		BPrivate::JpegPixels fromCompact(std::move(compact), 6);
+		BPrivate::JpegPixels fromWide(std::move(wide), 6);
+		BBitmap a(BRect(0, 0, fromWide.Width() - 1, fromWide.Height() - 1), B_RGB32);
+		BBitmap b(a.Bounds(), B_RGB32);
+		ASSERT_EQ(fromCompact.MakePixels(static_cast<uint8*>(a.Bits()), a.BytesPerRow()), B_OK);
+		ASSERT_EQ(fromWide.MakePixels(static_cast<uint8*>(b.Bits()), b.BytesPerRow()), B_OK);
+		EXPECT_EQ(std::memcmp(a.Bits(), b.Bits(), size_t(a.BitsLength())), 0);
+		for (int32 scale : {2, 4, 8}) {
+			std::shared_ptr<const BPrivate::ReducedPixels> x = fromCompact.Reduced(scale);
+			std::shared_ptr<const BPrivate::ReducedPixels> y = fromWide.Reduced(scale);
+			ASSERT_NE(x, nullptr);
+			ASSERT_NE(y, nullptr);
+			ASSERT_EQ(x->width, y->width);
+			EXPECT_EQ(std::memcmp(x->pixels, y->pixels, size_t(y->bytesPerRow) * size_t(y->height)),
+				0) << "at 1/" << scale;
+		}
+	}
+}
+
+// Cut short, a file fails the same way however its coefficients are kept.
+TEST(CoefficientStore, ACutFileFailsCompactToo)
+{
+	StartVips();
+	TempFolder folder;
+	const std::vector<uint8> rgb = Busy(200, 150);
+	for (const Coding& coding : {kCodings[0], kCodings[1]}) {
+		SCOPED_TRACE(coding.name);
+		const std::string source = folder.File("source.jpg");
+		WriteJpeg(source, rgb, 200, 150, coding);
+		const std::vector<char> bytes = ReadFile(source);
+		for (int i = 1; i < 10; i++) {
+			std::vector<char> cut(bytes.begin(),
+				bytes.begin() + std::ptrdiff_t(bytes.size() * size_t(i) / 10));
+			const std::string path = folder.File("cut.jpg");
+			WriteFile(path, cut);
+			std::unique_ptr<JpegCoefficients> compact;
+			EXPECT_EQ(JpegCoefficients::Read(path.c_str(), kNoLimit, 0, &compact), B_ILLEGAL_DATA)
+				<< "cut to " << cut.size() << " of " << bytes.size();
+			EXPECT_EQ(compact, nullptr);
+		}
+	}
+}
+
+}  // namespace

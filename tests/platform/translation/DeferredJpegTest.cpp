@@ -1,0 +1,474 @@
+// JPEG pictures read as far as their coefficients: GetBitmap has already failed for a damaged
+// file; the pixels are made when needed, whole or at the size the picture is drawn at, and look
+// as libjpeg's own decoding of the whole picture would.
+#include "TestPictures.h"
+
+#include <Bitmap.h>
+#include <DeferredPixels.h>
+#include <TranslationUtils.h>
+#include <View.h>
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace test_pictures;
+
+// How a test picture is coded.
+struct Coding {
+	const char* name;
+	int horizontal;  // the luma's sampling factors; colour is sampled once per luma unit
+	int vertical;
+	bool progressive;
+	bool grey;
+};
+
+// Something like a photo: smooth light, fine texture, noise and a few hard edges, in colour.
+std::vector<uint8> PhotoLike(int width, int height, uint32 seed)
+{
+	std::mt19937 random(seed);
+	std::normal_distribution<double> noise(0, 6);
+	std::vector<uint8> rgb(size_t(width) * size_t(height) * 3);
+	for (int y = 0; y < height; y++) {
+		for (int x = 0; x < width; x++) {
+			const double u = double(x) / width, v = double(y) / height;
+			double r = 60 + 150 * u + 20 * std::sin(x * 0.31) * std::cos(y * 0.17);
+			double g = 90 + 100 * v + 25 * std::sin((x + 2 * y) * 0.09);
+			double b = 200 - 120 * u * v + 15 * std::cos(x * 0.7 + y * 0.05);
+			if ((x / 37 + y / 29) % 5 == 0) {
+				r = 240;
+				g *= 0.3;
+			}
+			if (std::hypot(x - width * 0.7, y - height * 0.4) < height * 0.2)
+				b = 30;
+			uint8* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+			p[0] = uint8(std::clamp(r + noise(random), 0.0, 255.0));
+			p[1] = uint8(std::clamp(g + noise(random), 0.0, 255.0));
+			p[2] = uint8(std::clamp(b + noise(random), 0.0, 255.0));
+		}
+	}
+	return rgb;
+}
+
+// Writes rgb as a JPEG with libjpeg, coded as asked.
+void WriteJpeg(const std::string& path, const std::vector<uint8>& rgb, int width, int height,
+	const Coding& coding, int quality = 90)
+{
+	std::FILE* file = std::fopen(path.c_str(), "wb");
+	ASSERT_NE(file, nullptr) << path;
+	jpeg_compress_struct info;
+	jpeg_error_mgr errors;
+	info.err = jpeg_std_error(&errors);
+	jpeg_create_compress(&info);
+	jpeg_stdio_dest(&info, file);
+	info.image_width = JDIMENSION(width);
+	info.image_height = JDIMENSION(height);
+	info.input_components = 3;
+	info.in_color_space = JCS_RGB;
+	jpeg_set_defaults(&info);
+	if (coding.grey)
+		jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+	jpeg_set_quality(&info, quality, TRUE);
+	info.comp_info[0].h_samp_factor = coding.horizontal;
+	info.comp_info[0].v_samp_factor = coding.vertical;
+	for (int c = 1; c < info.num_components; c++)
+		info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+	if (coding.progressive)
+		jpeg_simple_progression(&info);
+	jpeg_start_compress(&info, TRUE);
+	const size_t row = size_t(width) * 3;
+	while (info.next_scanline < info.image_height) {
+		JSAMPROW rows[1] = {const_cast<JSAMPLE*>(rgb.data() + row * info.next_scanline)};
+		jpeg_write_scanlines(&info, rows, 1);
+	}
+	jpeg_finish_compress(&info);
+	jpeg_destroy_compress(&info);
+	std::fclose(file);
+}
+
+// The whole picture as libvips decodes it (the kit's way for every other picture), in a plain
+// bitmap.
+std::unique_ptr<BBitmap> WholeDecode(const std::string& path)
+{
+	VipsImage* loaded = nullptr;
+	if (vips_jpegload(path.c_str(), &loaded, nullptr) != 0)
+		return nullptr;
+	Image image(loaded);
+	size_t length = 0;
+	uint8* pixels = static_cast<uint8*>(vips_image_write_to_memory(image.get(), &length));
+	const int width = vips_image_get_width(image.get());
+	const int height = vips_image_get_height(image.get());
+	const int bands = vips_image_get_bands(image.get());
+	auto bitmap = std::make_unique<BBitmap>(BRect(0, 0, width - 1, height - 1), B_RGB32);
+	uint8* bits = static_cast<uint8*>(bitmap->Bits());
+	for (int y = 0; y < height; y++) {
+		for (int x = 0; x < width; x++) {
+			const uint8* in = pixels + (size_t(y) * size_t(width) + size_t(x)) * size_t(bands);
+			uint8* out = bits + size_t(y) * size_t(bitmap->BytesPerRow()) + size_t(x) * 4;
+			out[0] = in[bands == 1 ? 0 : 2];
+			out[1] = in[bands == 1 ? 0 : 1];
+			out[2] = in[0];
+			out[3] = 255;
+		}
+	}
+	g_free(pixels);
+	return bitmap;
+}
+
+// The picture drawn over a whole frame of width x height, as the rendering loop draws it.
+std::unique_ptr<BBitmap> Drawn(const BBitmap& picture, int width, int height)
+{
+	auto frame = std::make_unique<BBitmap>(BRect(0, 0, width - 1, height - 1),
+		B_BITMAP_ACCEPTS_VIEWS, B_RGB32);
+	BView* view = new BView(frame->Bounds(), "frame", B_FOLLOW_NONE, B_WILL_DRAW);
+	frame->AddChild(view);
+	frame->Lock();
+	view->DrawBitmap(&picture, frame->Bounds());
+	view->Sync();
+	frame->Unlock();
+	return frame;
+}
+
+struct Difference {
+	int largest = 0;
+	double mean = 0;
+};
+
+// Channel by channel, over two bitmaps of one size.
+Difference Compare(const BBitmap& a, const BBitmap& b)
+{
+	Difference d;
+	EXPECT_EQ(a.Bounds(), b.Bounds());
+	const uint8* pa = static_cast<const uint8*>(a.Bits());
+	const uint8* pb = static_cast<const uint8*>(b.Bits());
+	double sum = 0;
+	for (int32 y = 0; y < a.PixelHeight(); y++) {
+		for (int32 x = 0; x < a.PixelWidth(); x++) {
+			for (int c = 0; c < 3; c++) {
+				const int delta = std::abs(int(pa[size_t(y) * size_t(a.BytesPerRow()) + size_t(x) * 4 + size_t(c)])
+					- int(pb[size_t(y) * size_t(b.BytesPerRow()) + size_t(x) * 4 + size_t(c)]));
+				d.largest = std::max(d.largest, delta);
+				sum += delta;
+			}
+		}
+	}
+	d.mean = sum / (3.0 * double(a.PixelWidth()) * double(a.PixelHeight()));
+	return d;
+}
+
+const Coding kCodings[] = {
+	{"4:4:4", 1, 1, false, false},
+	{"4:2:2", 2, 1, false, false},
+	{"4:2:0", 2, 2, false, false},
+	{"4:2:0 progressive", 2, 2, true, false},
+	{"4:2:2 progressive", 2, 1, true, false},
+	{"grey", 1, 1, false, true},
+};
+
+// The picture's size is not a whole number of blocks, so edges and padding are covered too.
+constexpr int kWidth = 501;
+constexpr int kHeight = 379;
+
+// Made whole from the coefficients, the picture is libjpeg's own decoding, to a step of rounding.
+TEST(DeferredJpeg, TheWholePictureIsLibjpegsWithinRounding)
+{
+	StartVips();
+	TempFolder folder;
+	const std::vector<uint8> rgb = PhotoLike(kWidth, kHeight, 7);
+	// At quality 100 the hard edges have coefficients too large for 8 bits, which the store
+	// keeps aside.
+	for (const auto& [coding, quality] : {std::pair{kCodings[0], 90}, {kCodings[1], 90},
+			 {kCodings[2], 90}, {kCodings[3], 90}, {kCodings[4], 90}, {kCodings[5], 90},
+			 {kCodings[2], 100}, {kCodings[3], 100}}) {
+		SCOPED_TRACE(std::string(coding.name) + " at quality " + std::to_string(quality));
+		const std::string path = folder.File("whole.jpg");
+		WriteJpeg(path, rgb, kWidth, kHeight, coding, quality);
+		std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(path.c_str()));
+		ASSERT_NE(picture, nullptr);
+		EXPECT_NE(BPrivate::DeferredPixels::Pending(picture.get()), nullptr)
+			<< "not read as coefficients";
+		const std::unique_ptr<BBitmap> whole = WholeDecode(path);
+		ASSERT_NE(whole, nullptr);
+		const Difference d = Compare(*picture, *whole);
+		EXPECT_LE(d.largest, 3);
+		EXPECT_LT(d.mean, 0.1);
+		EXPECT_EQ(BPrivate::DeferredPixels::Pending(picture.get()), nullptr)
+			<< "Bits() left the pixels to be made";
+	}
+}
+
+// Every coding at every reduction (and none): drawn into a frame as the rendering loop draws,
+// the picture looks as the whole decoded picture drawn there, and a picture drawn at half its
+// size or less has never been made whole.
+TEST(DeferredJpeg, DrawnSmallItLooksAsTheWholePictureDrawn)
+{
+	StartVips();
+	TempFolder folder;
+	const std::vector<uint8> rgb = PhotoLike(kWidth, kHeight, 11);
+	struct Frame {
+		int width, height;
+		int scale;  // the reduction it is drawn from
+	} const frames[] = {
+		{240, 180, 2}, {120, 90, 4}, {60, 40, 8}, {30, 20, 8}, {400, 300, 1}, {700, 500, 1},
+		{200, 189, 2},  // the other way round: height decides
+	};
+	for (const Coding& coding : kCodings) {
+		const std::string path = folder.File("drawn.jpg");
+		WriteJpeg(path, rgb, kWidth, kHeight, coding);
+		const std::unique_ptr<BBitmap> whole = WholeDecode(path);
+		ASSERT_NE(whole, nullptr);
+		for (const Frame& frame : frames) {
+			SCOPED_TRACE(std::string(coding.name) + " into " + std::to_string(frame.width) + "x"
+				+ std::to_string(frame.height));
+			std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(path.c_str()));
+			ASSERT_NE(picture, nullptr);
+			const std::unique_ptr<BBitmap> ours = Drawn(*picture, frame.width, frame.height);
+			EXPECT_EQ(BPrivate::DeferredPixels::Pending(picture.get()) != nullptr, frame.scale > 1)
+				<< "made whole: " << (frame.scale == 1);
+			const std::unique_ptr<BBitmap> theirs = Drawn(*whole, frame.width, frame.height);
+			const Difference d = Compare(*ours, *theirs);
+			// Filtering the whole picture down and transforming only its low frequencies agree
+			// to two or three levels on average on this harsh picture (an eighth barely larger
+			// than the frame differs most), a real photo to well under one; a misplaced block,
+			// component or row is tens off.
+			EXPECT_LT(d.mean, frame.scale == 1 ? 0.1 : 3.0);
+			EXPECT_LE(d.largest, frame.scale == 1 ? 4 : 48);
+		}
+	}
+}
+
+// An EXIF orientation turns the picture however small it is drawn.
+TEST(DeferredJpeg, AnOrientedPictureDrawnSmallIsUpright)
+{
+	StartVips();
+	TempFolder folder;
+	const std::vector<uint8> rgb = PhotoLike(kWidth, kHeight, 3);
+	Image image = FromPixels(rgb, kWidth, kHeight, 3, VIPS_INTERPRETATION_sRGB);
+	for (int orientation : {3, 6, 8}) {
+		SCOPED_TRACE(orientation);
+		VipsImage* tagged = nullptr;
+		ASSERT_EQ(vips_copy(image.get(), &tagged, nullptr), 0);
+		Image taggedImage(tagged);
+		vips_image_set_int(taggedImage.get(), VIPS_META_ORIENTATION, orientation);
+		const std::string path = folder.File("oriented" + std::to_string(orientation) + ".jpg");
+		Save(taggedImage.get(), path + "[Q=90]");
+
+		std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(path.c_str()));
+		ASSERT_NE(picture, nullptr);
+		ASSERT_NE(BPrivate::DeferredPixels::Pending(picture.get()), nullptr);
+		const bool swapped = orientation >= 5;
+		EXPECT_EQ(picture->PixelWidth(), swapped ? kHeight : kWidth);
+		// The whole picture, turned the same way by the kit's other path: libvips decodes, the
+		// bitmap is made from the coefficients and read whole.
+		std::unique_ptr<BBitmap> whole(BTranslationUtils::GetBitmap(path.c_str()));
+		ASSERT_NE(whole, nullptr);
+		ASSERT_NE(whole->Bits(), nullptr);
+		const int width = picture->PixelWidth() / 3, height = picture->PixelHeight() / 3;
+		const Difference d = Compare(*Drawn(*picture, width, height), *Drawn(*whole, width, height));
+		EXPECT_NE(BPrivate::DeferredPixels::Pending(picture.get()), nullptr);
+		// Half a reduced pixel off (the partial blocks on the wrong side) is several levels.
+		EXPECT_LT(d.mean, 2.0);
+	}
+}
+
+// Reading the pixels in any way makes them whole first, once, also from several threads at once,
+// and a partial import keeps the rest of the picture.
+TEST(DeferredJpeg, AnyReadOfThePixelsMakesThemWhole)
+{
+	StartVips();
+	TempFolder folder;
+	const std::vector<uint8> rgb = PhotoLike(kWidth, kHeight, 5);
+	const std::string path = folder.File("read.jpg");
+	WriteJpeg(path, rgb, kWidth, kHeight, kCodings[2]);
+	const std::unique_ptr<BBitmap> whole = WholeDecode(path);
+
+	std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(path.c_str()));
+	ASSERT_NE(picture, nullptr);
+	std::vector<std::thread> readers;
+	std::vector<void*> seen(4);
+	for (size_t i = 0; i < seen.size(); i++)
+		readers.emplace_back([&, i] { seen[i] = picture->Bits(); });
+	for (std::thread& reader : readers)
+		reader.join();
+	for (void* bits : seen)
+		EXPECT_EQ(bits, seen[0]);
+	EXPECT_LE(Compare(*picture, *whole).largest, 3);
+
+	std::unique_ptr<BBitmap> imported(BTranslationUtils::GetBitmap(path.c_str()));
+	ASSERT_NE(imported, nullptr);
+	const std::vector<uint32> white(size_t(imported->BytesPerRow() / 4), 0xffffffffu);
+	ASSERT_EQ(imported->ImportBits(white.data(), imported->BytesPerRow(), imported->BytesPerRow(),
+		0, B_RGB32), B_OK);
+	const uint32* bits = static_cast<const uint32*>(imported->Bits());
+	EXPECT_EQ(bits[0], 0xffffffffu);
+	// Below the imported row, the picture.
+	const uint32* row = bits + imported->BytesPerRow() / 4 * 200;
+	const uint32* expected =
+		static_cast<const uint32*>(whole->Bits()) + whole->BytesPerRow() / 4 * 200;
+	int far = 0;
+	for (int x = 0; x < kWidth; x++) {
+		for (int shift = 0; shift < 24; shift += 8) {
+			if (std::abs(int((row[x] >> shift) & 0xff) - int((expected[x] >> shift) & 0xff)) > 3)
+				far++;
+		}
+	}
+	EXPECT_EQ(far, 0);
+}
+
+// libjpeg reading a file whole on its own: whether it cannot (an error on the way to the file's
+// end, or the file ending before the picture does). Damage it decodes past with a warning reads,
+// as it always has.
+struct Oracle {
+	jpeg_error_mgr pub;
+	std::jmp_buf jump;
+	bool cut = false;
+};
+
+[[noreturn]] void OracleFail(j_common_ptr info)
+{
+	std::longjmp(reinterpret_cast<Oracle*>(info->err)->jump, 1);
+}
+
+void OracleMessage(j_common_ptr info, int level)
+{
+	if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+		reinterpret_cast<Oracle*>(info->err)->cut = true;
+}
+
+void OracleQuiet(j_common_ptr)
+{
+}
+
+bool LibjpegCannotReadIt(const std::string& path)
+{
+	std::FILE* file = std::fopen(path.c_str(), "rb");
+	if (file == nullptr)
+		return true;
+	jpeg_decompress_struct info;
+	Oracle oracle;
+	info.err = jpeg_std_error(&oracle.pub);
+	oracle.pub.error_exit = OracleFail;
+	oracle.pub.emit_message = OracleMessage;
+	oracle.pub.output_message = OracleQuiet;
+	std::vector<JSAMPLE>* row = new std::vector<JSAMPLE>;
+	bool damaged = true;
+	if (setjmp(oracle.jump) == 0) {
+		jpeg_create_decompress(&info);
+		jpeg_stdio_src(&info, file);
+		jpeg_read_header(&info, TRUE);
+		jpeg_start_decompress(&info);
+		row->resize(size_t(info.output_width) * size_t(info.output_components));
+		while (info.output_scanline < info.output_height) {
+			JSAMPROW rows[1] = {row->data()};
+			jpeg_read_scanlines(&info, rows, 1);
+		}
+		jpeg_finish_decompress(&info);
+		damaged = oracle.cut;
+	}
+	jpeg_destroy_decompress(&info);
+	delete row;
+	std::fclose(file);
+	return damaged;
+}
+
+// The offset of the first byte of entropy-coded data: after the first scan's header.
+size_t FirstScanData(const std::vector<char>& bytes)
+{
+	for (size_t i = 2; i + 3 < bytes.size(); i++) {
+		if (uint8(bytes[i]) == 0xff && uint8(bytes[i + 1]) == 0xda)
+			return i + 2 + ((size_t(uint8(bytes[i + 2])) << 8) | uint8(bytes[i + 3]));
+	}
+	return bytes.size();
+}
+
+// Pictures cut short anywhere, and pictures whose coded data has bits flipped: GetBitmap gives
+// NULL exactly when libjpeg, reading the file to its end, cannot read it; so no such picture can
+// reach a frame by failing only when it is drawn, and no readable one is refused.
+TEST(DeferredJpeg, GetBitmapRefusesExactlyWhatLibjpegCannotRead)
+{
+	StartVips();
+	TempFolder folder;
+	const std::vector<uint8> rgb = PhotoLike(256, 192, 13);
+	std::mt19937 random(20261223);
+	int refused = 0, loaded = 0;
+	StderrCapture capture;
+	for (const Coding& coding : {kCodings[2], kCodings[3]}) {
+		SCOPED_TRACE(coding.name);
+		const std::string source = folder.File("source.jpg");
+		WriteJpeg(source, rgb, 256, 192, coding);
+		const std::vector<char> original = ReadFile(source);
+		const size_t data = FirstScanData(original);
+		ASSERT_LT(data, original.size());
+		for (int i = 0; i < 60; i++) {
+			std::vector<char> bytes = original;
+			if (i < 20) {
+				// Cut anywhere from the first scan to the last byte.
+				bytes.resize(data + (original.size() - data) * size_t(i) / 20);
+			} else {
+				std::uniform_int_distribution<size_t> where(data, original.size() - 3);
+				for (int k = 0; k < 1 + i % 4; k++)
+					bytes[where(random)] ^= char(1 << (random() % 8));
+			}
+			const std::string path = folder.File("variant" + std::to_string(i) + ".jpg");
+			WriteFile(path, bytes);
+			const bool damaged = LibjpegCannotReadIt(path);
+			std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(path.c_str()));
+			EXPECT_EQ(picture == nullptr, damaged) << "variant " << i;
+			if (i < 20) {
+				EXPECT_EQ(picture, nullptr)
+					<< "cut at " << bytes.size() << " of " << original.size();
+			}
+			if (picture != nullptr) {
+				loaded++;
+				// What was read draws without failing, small and whole.
+				EXPECT_NE(Drawn(*picture, 64, 48), nullptr);
+				EXPECT_NE(picture->Bits(), nullptr);
+			} else {
+				refused++;
+			}
+		}
+	}
+	EXPECT_EQ(capture.Finish(), "");
+	EXPECT_GE(refused, 40);
+	EXPECT_GT(loaded, 0);
+}
+
+TEST(DeferredJpeg, TheReductionIsTheSmallestThatStillCoversTheDestination)
+{
+	struct Case {
+		double srcWidth, srcHeight, dstWidth, dstHeight;
+		int32 scale;
+	} const cases[] = {
+		{5640, 3172, 768, 576, 4},
+		{3840, 2160, 768, 576, 2},
+		{1920, 1080, 768, 576, 1},
+		{1536, 1152, 768, 576, 2},
+		{1535, 1152, 768, 576, 1},
+		{6144, 4608, 768, 576, 8},
+		{64, 48, 8, 6, 8},
+		{64, 48, 64, 48, 1},
+		{64, 48, 0, 10, 1},
+		{64, 48, 10, -3, 1},
+		{64, 48, std::nan(""), 10, 1},
+	};
+	for (const Case& c : cases) {
+		EXPECT_EQ(BPrivate::DeferredPixels::ScaleFor(c.srcWidth, c.srcHeight, c.dstWidth,
+				  c.dstHeight), c.scale)
+			<< c.srcWidth << "x" << c.srcHeight << " into " << c.dstWidth << "x" << c.dstHeight;
+	}
+}
+
+}  // namespace
