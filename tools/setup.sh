@@ -24,6 +24,8 @@ packages=(
   desktop-file-utils librsvg2-dev
   # a real X server and a driver for the end-to-end tests; picture tools for fixtures
   xvfb xdotool x11-utils imagemagick webp libjpeg-turbo-progs
+  # the X clipboard, set and read by the text fields' test under Xvfb
+  xclip
   "$@"
 )
 

@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <new>
 #include <cstring>
 #include <utility>
 
@@ -18,14 +19,49 @@ MemoryDisplay::MemoryDisplay(BRect screen)
 
 MemoryDisplay::~MemoryDisplay()
 {
-	if (fInstalled)
+	if (fInstalled) {
 		DisplayBackend::SetDefault(nullptr);
+		ClipboardProvider::Uninstall(&fClipboard);
+	}
 }
 
 void MemoryDisplay::Install()
 {
 	DisplayBackend::SetDefault(this);
+	ClipboardProvider::Install(&fClipboard);
 	fInstalled = true;
+}
+
+void MemoryDisplay::SetClipboardText(const std::string& text)
+{
+	std::lock_guard lock(fLock);
+	fClipboardText = text;
+}
+
+std::string MemoryDisplay::ClipboardText() const
+{
+	std::lock_guard lock(fLock);
+	return fClipboardText;
+}
+
+status_t MemoryDisplay::Clipboard::GetText(std::string* text)
+{
+	try {
+		*text = fDisplay->ClipboardText();
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+	return B_OK;
+}
+
+status_t MemoryDisplay::Clipboard::SetText(const std::string& text)
+{
+	try {
+		fDisplay->SetClipboardText(text);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+	return B_OK;
 }
 
 const MemoryDisplay::Window* MemoryDisplay::Find(BWindow* window) const
@@ -73,14 +109,51 @@ bool MemoryDisplay::IsShown(BWindow* window) const
 	return entry != nullptr && entry->shown;
 }
 
+bool MemoryDisplay::IsPopUp(BWindow* window) const
+{
+	std::lock_guard lock(fLock);
+	const Window* entry = Find(window);
+	return entry != nullptr && entry->popUp;
+}
+
+BWindow* MemoryDisplay::ShownPopUp() const
+{
+	std::lock_guard lock(fLock);
+	Window* popUp = const_cast<MemoryDisplay*>(this)->FindShownPopUp();
+	return popUp != nullptr ? popUp->window : nullptr;
+}
+
+MemoryDisplay::Window* MemoryDisplay::FindShownPopUp()
+{
+	// The last one shown is on top.
+	Window* top = nullptr;
+	for (Window& entry : fWindows) {
+		if (entry.popUp && entry.shown && (top == nullptr || entry.shownOrder > top->shownOrder))
+			top = &entry;
+	}
+	return top;
+}
+
 status_t MemoryDisplay::Post(BWindow* window, BMessage message)
 {
 	std::lock_guard lock(fLock);
 	Window* entry = Find(window);
 	if (entry == nullptr)
 		return B_BAD_VALUE;
-	if (message.what == B_MOUSE_DOWN || message.what == B_MOUSE_UP
-		|| message.what == B_MOUSE_MOVED) {
+	const bool mouse = message.what == B_MOUSE_DOWN || message.what == B_MOUSE_UP
+		|| message.what == B_MOUSE_MOVED;
+	const bool input = mouse || message.what == B_KEY_DOWN || message.what == B_KEY_UP
+		|| message.what == B_MOUSE_WHEEL_CHANGED;
+	if (Window* popUp = FindShownPopUp(); input && popUp != nullptr && popUp != entry) {
+		BPoint where;
+		if (mouse && message.FindPoint("where", &where) == B_OK) {
+			message.ReplacePoint("where",
+				where + entry->frame.LeftTop() - popUp->frame.LeftTop());
+		}
+		entry = popUp;
+		window = popUp->window;
+	}
+	if (mouse) {
 		message.FindPoint("where", &entry->mouse);
 		int32 buttons = 0;
 		message.FindInt32("buttons", &buttons);
@@ -301,6 +374,7 @@ status_t MemoryDisplay::AddWindow(BWindow* window, WindowSurface* surface, BRect
 	entry.surface = surface;
 	entry.frame = frame;
 	entry.title = title != nullptr ? title : "";
+	entry.popUp = window->Look() == B_POP_UP_MENU_WINDOW_LOOK;
 	fWindows.push_back(entry);
 	Present(fWindows.back());
 	return B_OK;
@@ -315,8 +389,11 @@ void MemoryDisplay::RemoveWindow(BWindow* window)
 void MemoryDisplay::ShowWindow(BWindow* window, bool show)
 {
 	std::lock_guard lock(fLock);
-	if (Window* entry = Find(window))
+	if (Window* entry = Find(window)) {
 		entry->shown = show;
+		if (show)
+			entry->shownOrder = ++fShowCount;
+	}
 }
 
 void MemoryDisplay::SetWindowTitle(BWindow* window, const char* title)

@@ -3,8 +3,9 @@
 // keys, typing, drops of files and text, the close button), waits until a window has caught up,
 // and reads what the window shows, pixel by pixel or as a PNG.
 //
-// Install() makes it the screen of every window constructed afterwards, until it is destroyed
-// (which uninstalls it; its windows must be gone by then). Every call is safe from any thread.
+// Install() makes it the screen of every window constructed afterwards, and its clipboard the
+// one behind be_clipboard, until it is destroyed (which uninstalls both; its windows must be
+// gone by then). Every call is safe from any thread.
 // Points are in the window's coordinates; the input calls post their messages and return at
 // once (WaitForIdle() waits for the window to handle them). They fail with B_BAD_VALUE for a
 // window that is not on this screen.
@@ -12,6 +13,7 @@
 #define _MEMORY_DISPLAY_H
 
 #include <Bitmap.h>
+#include <ClipboardProvider.h>
 #include <DisplayBackend.h>
 #include <InterfaceDefs.h>
 
@@ -36,6 +38,12 @@ public:
 	// The first window with that title, or NULL.
 	BWindow* FindWindow(const char* title) const;
 	bool IsShown(BWindow* window) const;
+	// Whether the window is a pop-up (B_POP_UP_MENU_WINDOW_LOOK), and the pop-up shown now (the
+	// one shown last), or NULL. While a pop-up is shown the input calls below send the mouse
+	// and keys meant for any other window to it, in its coordinates, as the real screen's
+	// pointer grab does.
+	bool IsPopUp(BWindow* window) const;
+	BWindow* ShownPopUp() const;
 
 	// The mouse. buttons is what is held after the event; Click() is a press and release with
 	// the primary button, DragMouse() a press at from, steps moves and a release at to.
@@ -63,6 +71,10 @@ public:
 	// The window's close button, and the window becoming (in)active.
 	status_t Close(BWindow* window);
 	status_t SetActive(BWindow* window, bool active);
+
+	// The screen's clipboard: what the windows copied, and what they paste.
+	void SetClipboardText(const std::string& text);
+	std::string ClipboardText() const;
 
 	// Returns once the window has handled everything posted so far and drawn its updates;
 	// B_TIMED_OUT when it could not within timeout (its lock held elsewhere, for instance);
@@ -101,6 +113,8 @@ private:
 		BRect frame;
 		std::string title;
 		bool shown = false;
+		bool popUp = false;
+		int64 shownOrder = 0;
 		BRect dragOutline;
 		BPoint mouse;
 		uint32 buttons = 0;
@@ -108,18 +122,33 @@ private:
 		int32 presentCount = 0;
 	};
 
-	// Posts message to window when it is on this screen; mouse messages also update the
-	// pointer as GetMouse() reports it.
+	// Posts message to window when it is on this screen, or to the pop-up shown instead (input
+	// only); mouse messages also update the pointer as GetMouse() reports it.
 	status_t Post(BWindow* window, BMessage message);
+	// With the lock held: the shown pop-up, or NULL.
+	Window* FindShownPopUp();
 	// The screen's point of a point in window's coordinates; false when it is not here.
 	bool ToScreen(BWindow* window, BPoint where, BPoint* screen) const;
 	void Present(Window& entry);
 	const Window* Find(BWindow* window) const;
 	Window* Find(BWindow* window);
 
+	class Clipboard : public ClipboardProvider {
+	public:
+		explicit Clipboard(MemoryDisplay* display) : fDisplay(display) {}
+		status_t GetText(std::string* text) override;
+		status_t SetText(const std::string& text) override;
+
+	private:
+		MemoryDisplay* fDisplay;
+	};
+
 	BRect fScreen;
 	mutable std::mutex fLock;
+	std::string fClipboardText;
+	Clipboard fClipboard{this};
 	std::vector<Window> fWindows;
+	int64 fShowCount = 0;
 	bool fInstalled = false;
 };
 

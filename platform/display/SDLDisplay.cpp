@@ -1,10 +1,12 @@
 #include <SDLDisplay.h>
 
 #include <AppDefs.h>
+#include <ClipboardProvider.h>
 #include <InputMessages.h>
 #include <InterfaceDefs.h>
 #include <SDLInput.h>
 #include <SDLPointer.h>
+#include <SDLPopUp.h>
 #include <Window.h>
 #include <WindowSurface.h>
 
@@ -17,6 +19,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -36,6 +39,7 @@ struct SDLDisplay::Thread {
 		WindowSurface* surface = nullptr;
 		SDL_Window* sdl = nullptr;
 		bool shown = false;
+		bool popUp = false;
 		bool presentAll = true;
 		BRect outline;
 		bool outlineShown = false;
@@ -66,6 +70,10 @@ struct SDLDisplay::Thread {
 	// ("B", not "b", for Shift-B); the key whose text input is still to come.
 	std::map<int32, std::string> keyText;
 	int32 keyAwaitingText = -1;
+	// The pop-up shown now, which takes all input, and the window that had the keyboard before
+	// it (0 for none).
+	Uint32 popUp = 0;
+	Uint32 focusBeforePopUp = 0;
 	Uint32 dropWindow = 0;
 	std::vector<std::string> dropFiles;
 	std::string dropText;
@@ -84,6 +92,12 @@ struct SDLDisplay::Thread {
 	Window* FindWindow(Uint32 id);
 	Window* FindWindow(BWindow* window);
 	void Post(Uint32 id, const BMessage& message);
+	// The window that input reported for window id goes to: the pop-up while one is shown.
+	Uint32 InputWindow(Uint32 id) const { return popUp != 0 ? popUp : id; }
+	// A pointer position SDL gave for window id, in the coordinates of InputWindow(id).
+	BPoint InputPoint(Uint32 id, BPoint where);
+	void ShowPopUp(Window& window);
+	void EndPopUp();
 	void SetMouse(BWindow* window, BPoint where, uint32 held);
 };
 
@@ -229,6 +243,48 @@ void SDLDisplay::Thread::SetMouse(BWindow* window, BPoint where, uint32 held)
 	mouse.buttons = held;
 }
 
+BPoint SDLDisplay::Thread::InputPoint(Uint32 id, BPoint where)
+{
+	if (popUp == 0 || id == popUp)
+		return where;
+	// Input that reached another window (or none) while the pop-up is up, where the grab did
+	// not hold: where the pointer is, seen from the pop-up.
+	Window* target = FindWindow(popUp);
+	if (target == nullptr)
+		return where;
+	int x = 0;
+	int y = 0;
+	SDL_GetWindowPosition(target->sdl, &x, &y);
+	return sdl_pointer_on_screen(target->sdl) - BPoint(float(x), float(y));
+}
+
+void SDLDisplay::Thread::ShowPopUp(Window& window)
+{
+	const Uint32 id = SDL_GetWindowID(window.sdl);
+	if (popUp != 0 && popUp != id)
+		EndPopUp();
+	SDL_Window* focused = SDL_GetKeyboardFocus();
+	if (popUp == 0)
+		focusBeforePopUp = focused != nullptr ? SDL_GetWindowID(focused) : 0;
+	popUp = id;
+	SDL_ShowWindow(window.sdl);
+	SDL_RaiseWindow(window.sdl);
+	// SDL gives a shown pop-up menu the keyboard; the pointer follows when that is done.
+	SDL_SetWindowInputFocus(window.sdl);
+	if (SDL_GetKeyboardFocus() == window.sdl)
+		SDL_CaptureMouse(SDL_TRUE);
+}
+
+void SDLDisplay::Thread::EndPopUp()
+{
+	popUp = 0;
+	SDL_CaptureMouse(SDL_FALSE);
+	// The keyboard goes back to the window that had it.
+	if (Window* previous = FindWindow(focusBeforePopUp); previous != nullptr && previous->shown)
+		SDL_SetWindowInputFocus(previous->sdl);
+	focusBeforePopUp = 0;
+}
+
 void SDLDisplay::Thread::Present()
 {
 	std::set<BWindow*> windowsChanged;
@@ -306,27 +362,30 @@ void SDLDisplay::Thread::Handle(const SDL_Event& event)
 			HandleWindowEvent(event.window);
 			break;
 		case SDL_MOUSEMOTION: {
-			Window* window = FindWindow(event.motion.windowID);
+			const Uint32 id = InputWindow(event.motion.windowID);
+			Window* window = FindWindow(id);
 			if (window == nullptr)
 				break;
-			const BPoint where(float(event.motion.x), float(event.motion.y));
+			const BPoint where = InputPoint(event.motion.windowID,
+				BPoint(float(event.motion.x), float(event.motion.y)));
 			const uint32 held = translate_sdl_buttons(event.motion.state);
 			SetMouse(window->window, where, held);
-			Post(event.motion.windowID, make_mouse_message(B_MOUSE_MOVED, where, held,
-				modifiers));
+			Post(id, make_mouse_message(B_MOUSE_MOVED, where, held, modifiers));
 			break;
 		}
 		case SDL_MOUSEBUTTONDOWN:
 		case SDL_MOUSEBUTTONUP: {
-			Window* window = FindWindow(event.button.windowID);
+			const Uint32 id = InputWindow(event.button.windowID);
+			Window* window = FindWindow(id);
 			const uint32 button = translate_sdl_button(event.button.button);
 			if (window == nullptr || button == 0)
 				break;
 			const bool down = event.type == SDL_MOUSEBUTTONDOWN;
 			buttons = down ? (buttons | button) : (buttons & ~button);
-			const BPoint where(float(event.button.x), float(event.button.y));
+			const BPoint where = InputPoint(event.button.windowID,
+				BPoint(float(event.button.x), float(event.button.y)));
 			SetMouse(window->window, where, buttons);
-			Post(event.button.windowID, make_mouse_message(down ? B_MOUSE_DOWN : B_MOUSE_UP,
+			Post(id, make_mouse_message(down ? B_MOUSE_DOWN : B_MOUSE_UP,
 				where, buttons, modifiers, event.button.clicks));
 			break;
 		}
@@ -338,7 +397,7 @@ void SDLDisplay::Thread::Handle(const SDL_Event& event)
 				dx = -dx;
 				dy = -dy;
 			}
-			Post(event.wheel.windowID, make_wheel_message(dx, dy, modifiers));
+			Post(InputWindow(event.wheel.windowID), make_wheel_message(dx, dy, modifiers));
 			break;
 		}
 		case SDL_KEYDOWN:
@@ -348,8 +407,8 @@ void SDLDisplay::Thread::Handle(const SDL_Event& event)
 			const uint32 held = translate_sdl_modifiers(key.mod);
 			if (event.type == SDL_KEYDOWN) {
 				if (!translation.bytes.empty()) {
-					Post(event.key.windowID, make_key_message(B_KEY_DOWN, translation.bytes,
-						translation.key, held));
+					Post(InputWindow(event.key.windowID), make_key_message(B_KEY_DOWN,
+						translation.bytes, translation.key, held));
 				} else {
 					keyAwaitingText = key.scancode;
 				}
@@ -365,8 +424,8 @@ void SDLDisplay::Thread::Handle(const SDL_Event& event)
 				}
 			}
 			if (!translation.bytes.empty()) {
-				Post(event.key.windowID, make_key_message(B_KEY_UP, translation.bytes,
-					translation.key, held));
+				Post(InputWindow(event.key.windowID), make_key_message(B_KEY_UP,
+					translation.bytes, translation.key, held));
 			}
 			break;
 		}
@@ -375,7 +434,7 @@ void SDLDisplay::Thread::Handle(const SDL_Event& event)
 			if (keyAwaitingText >= 0 && characters.size() == 1)
 				keyText[keyAwaitingText] = characters[0];
 			for (const std::string& character : characters) {
-				Post(event.text.windowID, make_key_message(B_KEY_DOWN, character,
+				Post(InputWindow(event.text.windowID), make_key_message(B_KEY_DOWN, character,
 					keyAwaitingText >= 0 ? keyAwaitingText : 0, modifiers));
 			}
 			keyAwaitingText = -1;
@@ -397,7 +456,11 @@ void SDLDisplay::Thread::Handle(const SDL_Event& event)
 		case SDL_DROPTEXT:
 			if (dropWindow == 0)
 				dropWindow = event.drop.windowID;
+			// SDL hands an X11 text drop over one line an event (the line breaks taken out);
+			// the drop keeps its lines, joined again in the order given.
 			if (event.drop.file != nullptr) {
+				if (dropHasText)
+					dropText += '\n';
 				dropText += event.drop.file;
 				dropHasText = true;
 			}
@@ -442,10 +505,17 @@ void SDLDisplay::Thread::HandleWindowEvent(const SDL_WindowEvent& event)
 			Post(event.windowID, BMessage(B_QUIT_REQUESTED));
 			break;
 		case SDL_WINDOWEVENT_FOCUS_GAINED:
-			Post(event.windowID, make_activation_message(true));
+			// The pop-up can hold the pointer once it has the keyboard (SDL captures the
+			// pointer for the window with the keyboard focus).
+			if (event.windowID == popUp)
+				SDL_CaptureMouse(SDL_TRUE);
+			// A window stays active while its pop-up menu is open, as on BeOS.
+			if (popUp == 0 && !window->popUp)
+				Post(event.windowID, make_activation_message(true));
 			break;
 		case SDL_WINDOWEVENT_FOCUS_LOST:
-			Post(event.windowID, make_activation_message(false));
+			if (popUp == 0 && !window->popUp)
+				Post(event.windowID, make_activation_message(false));
 			break;
 		case SDL_WINDOWEVENT_MOVED: {
 			BMessage moved(B_WINDOW_MOVED);
@@ -469,6 +539,9 @@ void SDLDisplay::Thread::HandleWindowEvent(const SDL_WindowEvent& event)
 			window->presentAll = true;
 			break;
 		case SDL_WINDOWEVENT_LEAVE: {
+			// While a pop-up holds the pointer, the window it left gets nothing more.
+			if (popUp != 0)
+				break;
 			uint32 held;
 			{
 				std::lock_guard guard(lock);
@@ -482,6 +555,46 @@ void SDLDisplay::Thread::HandleWindowEvent(const SDL_WindowEvent& event)
 			break;
 	}
 }
+
+// #pragma mark - clipboard
+
+// The desktop's clipboard, read and written on the SDL thread, which owns SDL's video.
+class SDLDisplay::Clipboard : public ClipboardProvider {
+public:
+	explicit Clipboard(Thread* thread) : fThread(thread) {}
+
+	status_t GetText(std::string* text) override
+	{
+		status_t status = B_OK;
+		fThread->Run([&] {
+			char* copied = SDL_GetClipboardText();
+			if (copied == nullptr) {
+				status = B_ERROR;
+				return;
+			}
+			try {
+				text->assign(copied);
+			} catch (const std::bad_alloc&) {
+				status = B_NO_MEMORY;
+			}
+			SDL_free(copied);
+		}, true);
+		return status;
+	}
+
+	status_t SetText(const std::string& text) override
+	{
+		status_t status = B_OK;
+		fThread->Run([&] {
+			if (SDL_SetClipboardText(text.c_str()) != 0)
+				status = B_ERROR;
+		}, true);
+		return status;
+	}
+
+private:
+	Thread* fThread;
+};
 
 // #pragma mark - SDLDisplay
 
@@ -510,11 +623,16 @@ SDLDisplay* SDLDisplay::Open(BString* error)
 			*error = failure.c_str();
 		return nullptr;
 	}
+	display->fClipboard.reset(new (std::nothrow) Clipboard(thread));
+	if (display->fClipboard != nullptr)
+		ClipboardProvider::Install(display->fClipboard.get());
 	return display.release();
 }
 
 SDLDisplay::~SDLDisplay()
 {
+	if (fClipboard != nullptr)
+		ClipboardProvider::Uninstall(fClipboard.get());
 	fThread->quit = true;
 	fThread->wakePending = false;
 	fThread->Wake();
@@ -528,10 +646,15 @@ status_t SDLDisplay::AddWindow(BWindow* window, WindowSurface* surface, BRect fr
 	if (window == nullptr || surface == nullptr)
 		return B_BAD_VALUE;
 	const std::string name = title != nullptr ? title : "";
+	const bool popUp = window->Look() == B_POP_UP_MENU_WINDOW_LOOK;
 	status_t status = B_ERROR;
 	fThread->Run([&] {
 		Uint32 sdlFlags = SDL_WINDOW_HIDDEN;
-		const bool fixed = (flags & B_NOT_RESIZABLE) != 0
+		if (popUp) {
+			// Override-redirect on X11: no frame, no window manager placing it.
+			sdlFlags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS;
+		}
+		const bool fixed = popUp || (flags & B_NOT_RESIZABLE) != 0
 			|| (flags & (B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE))
 				== (B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE);
 		if (!fixed)
@@ -540,11 +663,14 @@ status_t SDLDisplay::AddWindow(BWindow* window, WindowSurface* surface, BRect fr
 			frame.IntegerWidth() + 1, frame.IntegerHeight() + 1, sdlFlags);
 		if (sdl == nullptr)
 			return;
+		if (popUp)
+			sdl_keep_pointer_crossings_away(sdl);
 		const Uint32 id = SDL_GetWindowID(sdl);
 		Thread::Window& entry = fThread->windows[id];
 		entry.window = window;
 		entry.surface = surface;
 		entry.sdl = sdl;
+		entry.popUp = popUp;
 		fThread->ids[window] = id;
 		status = B_OK;
 	}, true);
@@ -557,6 +683,8 @@ void SDLDisplay::RemoveWindow(BWindow* window)
 		auto found = fThread->ids.find(window);
 		if (found == fThread->ids.end())
 			return;
+		if (found->second == fThread->popUp)
+			fThread->EndPopUp();
 		SDL_DestroyWindow(fThread->windows[found->second].sdl);
 		fThread->windows.erase(found->second);
 		fThread->ids.erase(found);
@@ -575,10 +703,14 @@ void SDLDisplay::ShowWindow(BWindow* window, bool show)
 			return;
 		entry->shown = show;
 		entry->presentAll = true;
-		if (show) {
+		if (show && entry->popUp) {
+			thread->ShowPopUp(*entry);
+		} else if (show) {
 			SDL_ShowWindow(entry->sdl);
 			SDL_RaiseWindow(entry->sdl);
 		} else {
+			if (SDL_GetWindowID(entry->sdl) == thread->popUp)
+				thread->EndPopUp();
 			SDL_HideWindow(entry->sdl);
 		}
 	}, false);

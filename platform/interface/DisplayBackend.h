@@ -20,6 +20,11 @@ public:
 
 	// A window comes to the screen (hidden) with its surface, frame (screen coordinates), title
 	// and window flags. B_OK, or a status when the screen cannot take it.
+	//
+	// A window whose Look() is B_POP_UP_MENU_WINDOW_LOOK is a pop-up: borderless, over every
+	// other window, and while it is shown it holds the input as an X pointer grab does: every
+	// press, release, motion and key of the screen goes to it, in its coordinates (a click
+	// elsewhere on the screen arrives outside its bounds), until it is hidden or removed.
 	virtual status_t AddWindow(BWindow* window, WindowSurface* surface, BRect frame,
 		const char* title, uint32 flags) = 0;
 	// The window leaves the screen. When this returns the backend no longer reads its surface

@@ -162,6 +162,9 @@ enum window_look {
 	B_DOCUMENT_WINDOW_LOOK = 11,
 	B_MODAL_WINDOW_LOOK = 3,
 	B_FLOATING_WINDOW_LOOK = 7,
+	// Platform: a pop-up menu's window: borderless, over every other window, and while it is
+	// shown it has the pointer and the keyboard to itself (DisplayBackend::AddWindow).
+	B_POP_UP_MENU_WINDOW_LOOK = 0x7f01,
 };
 
 enum window_feel {

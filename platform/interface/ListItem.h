@@ -8,6 +8,7 @@
 
 class BFont;
 class BView;
+class ListItemStore;
 
 class BListItem {
 public:
@@ -34,10 +35,16 @@ public:
 	// Draws the item into frame of owner (the list). complete: the background must be drawn
 	// too, not only what differs from the list's own background.
 	virtual void DrawItem(BView* owner, BRect frame, bool complete = false) = 0;
-	// Sets the item's size for the list's font; called when the item is added.
+	// Sets the item's size for the list's font: called when the item is added to a list and
+	// when the list's font changes. The base class takes the height of a line of font and the
+	// owner's width.
 	virtual void Update(BView* owner, const BFont* font);
 
 private:
+	// Where the list that holds the item keeps it (-1: in no list).
+	friend class ListItemStore;
+	int32 fSlot = -1;
+
 	float fWidth = 0;
 	float fHeight = 0;
 	uint32 fOutlineLevel;

@@ -77,9 +77,65 @@ void SliderThumb(BView* view, BRect rect, bool triangle, uint32 flags);
 
 // -- text views --
 
+// A field's background: white, or the panel's gray when disabled (as TextField() fills it).
+rgb_color FieldBackground(uint32 flags);
+// A field's text: black, or the disabled gray for text that cannot be edited.
+rgb_color FieldText(uint32 flags);
+// Behind selected text.
+rgb_color Selection();
+// The caret: a black line one pixel wide at x from top to bottom.
+void Caret(BView* view, float x, float top, float bottom);
+
 // -- menus --
 
+// A pop-up menu's edge: a dark outline with a raised bevel inside it, around rect (the whole
+// menu). Items lie MenuBorder() pixels inside it.
+void MenuFrame(BView* view, BRect rect);
+float MenuBorder();
+// An item's background: the menu's gray, or the selection colour when kPressed (highlighted).
+void MenuItemBackground(BView* view, BRect frame, uint32 flags);
+// An item's text (label or shortcut) at a baseline, in the menu's colours for flags.
+void MenuItemText(BView* view, const char* text, BPoint baseline, uint32 flags);
+// The check mark of a marked item, centred in box.
+void MenuMark(BView* view, BRect box, uint32 flags);
+// A separator: an etched line across the middle of frame.
+void MenuSeparator(BView* view, BRect frame);
+// The small triangle pointing right, centred in box, of an item that opens a submenu.
+void SubmenuArrow(BView* view, BRect box, uint32 flags);
+// A scroll arrow of a menu taller than the screen, filling frame; up or down; kDisabled at the
+// end it points to.
+void MenuScrollArrow(BView* view, BRect frame, bool up, uint32 flags);
+// A menu bar's face: the panel with a raised bevel around frame.
+void MenuBarFace(BView* view, BRect frame);
+// A menu field's box, in frame: the face a pop-up opens from, with the pop-up mark (a small
+// triangle pointing down) at its right; kDisabled grays it, kPressed shows it held while its
+// menu is open. Returns the rect left for the text, MenuFieldText(frame).
+BRect MenuFieldBox(BView* view, BRect frame, uint32 flags);
+BRect MenuFieldText(BRect frame);
+
 // -- lists and scroll bars --
+
+// Where a scroll bar's arrow points.
+enum ArrowDirection {
+	kArrowUp,
+	kArrowDown,
+	kArrowLeft,
+	kArrowRight,
+};
+
+// A scroll bar's arrow button: a raised panel (sunken while kPressed) with a black triangle
+// pointing its way (gray when kDisabled).
+void ScrollArrow(BView* view, BRect rect, ArrowDirection direction, uint32 flags);
+// The track the thumb runs in: a groove darker than the panel, its shadow along the top (or
+// left) edge; kDisabled (nothing to scroll) draws it as flat panel.
+void ScrollTrack(BView* view, BRect rect, orientation direction, uint32 flags);
+// The thumb: a raised panel in a dark outline, with grip lines across its middle when it is long
+// enough for them.
+void ScrollThumb(BView* view, BRect rect, orientation direction);
+// How wide a scroll view's frame of that style is, and the frame itself around rect: fancy is a
+// sunken bevel around a dark line (the navigation blue when highlighted), plain one dark line.
+float ScrollFrameWidth(border_style style);
+void ScrollFrame(BView* view, BRect rect, border_style style, bool highlighted);
 
 }  // namespace Look
 

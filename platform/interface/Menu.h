@@ -7,8 +7,10 @@
 #define _BE_MENU_H
 
 #include <Messenger.h>
+#include <String.h>
 #include <View.h>
 
+#include <functional>
 #include <vector>
 
 class BMenuItem;
@@ -73,12 +75,88 @@ public:
 	BMenuItem* Superitem() const;
 	BMenu* Supermenu() const;
 
-	// The size the items need, laid out.
+	// The size the items need, laid out (as Width() and Height() of a rect that fits them).
 	void GetPreferredSize(float* width, float* height);
+
+protected:
+	// A menu that is a view of its own in a window (a menu bar).
+	BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, menu_layout layout);
+
+	// The item under where (view coordinates), or -1.
+	int32 ItemIndexAt(BPoint where);
+	// Whether the item at index can be chosen: enabled, and not a separator.
+	bool IsSelectable(int32 index) const;
+	// Lays the items out now if they changed; the height of one line of items.
+	void LayoutItems();
+	float ItemHeight();
+
+	// Shows the menu in a pop-up window, placed so that anchor (a point of the menu's own
+	// coordinates) lies over where (screen). pointer is where the mouse is on the screen, or
+	// NULL when the keyboard opened the menu (the marked item is then selected); opener is
+	// the window items without a target report to. done is called, on the pop-up's thread or
+	// on the thread that deletes the menu, once with the index of the item chosen (-1 for
+	// none) after the menu has left the pop-up; gone when the menu is being deleted.
+	// B_BUSY when the menu is shown already, B_NO_MEMORY.
+	status_t ShowPopUp(BPoint anchor, BPoint where, const BPoint* pointer, BMessenger opener,
+		std::function<void(int32 chosen, bool gone)> done);
+	// The point of the menu that lies over an opening point: the text origin (left end of the
+	// baseline) of the marked item, or of the first when none is marked.
+	BPoint MarkedItemTextOrigin();
+	// The narrowest the menu is laid out, for a menu that must cover what it opens from.
+	void SetMinimumWidth(float width);
+	// Draws one item as it is now (highlighted, marked, enabled).
+
+	void DrawItem(int32 index);
 
 private:
 	friend class BMenuItem;
-	// Implementation state: the implementer's.
+	friend class BMenuBar;
+	friend class MenuFieldBar;
+	friend class MenuWindow;
+
+	// An item's label, size or state changed; relayout tells that its size may have.
+	void ItemChanged(BMenuItem* item, bool relayout);
+	// With label-from-marked, the superitem shows the marked item's label or the menu's name.
+	void UpdateSuperitemLabel();
+	// Where items without a target of their own report to.
+	BMessenger OpenerWindow() const;
+
+	BRect ContentRect();
+	float ItemWidth(BMenuItem* item);
+	BString ShortcutText(BMenuItem* item) const;
+
+	// Tracking while shown in a pop-up window (MenuWindow).
+	void BeginTracking(int32 underPointer, const BPoint* pointer);
+	void Highlight(int32 index);
+	void MoveHighlight(int32 from, int32 step);
+	void Close(int32 chosen);
+	// The menu's pop-up window, taken from it (another thread may close it at the same time).
+	BMessenger TakeShownIn();
+
+	std::vector<BMenuItem*> fItems;
+	BMenuItem* fSuperitem = nullptr;
+	menu_layout fLayout;
+	bool fEnabled = true;
+	bool fRadioMode = false;
+	bool fLabelFromMarked = false;
+
+	bool fLayoutValid = false;
+	float fContentWidth = 0;
+	float fContentHeight = 0;
+	float fMinimumWidth = 0;
+	float fLineHeight = 0;
+
+	int32 fHighlighted = -1;
+	int32 fItemAtOpen = -1;
+	// Where the pointer was last seen (screen coordinates), once it is known: a pop-up that
+	// appears under a pointer at rest hears of it, and that is no move.
+	BPoint fLastPointer;
+	bool fPointerKnown = false;
+	bool fPressedInside = false;
+	bool fMovedAway = false;
+	BMessenger fOpener;
+	// The pop-up window showing the menu; under a lock of the kit's.
+	BMessenger fShownIn;
 };
 
 #endif

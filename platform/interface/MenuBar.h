@@ -20,12 +20,26 @@ public:
 
 	void Draw(BRect updateRect) override;
 	void MouseDown(BPoint where) override;
+	void MessageReceived(BMessage* message) override;
 
 	virtual void SetBorder(menu_bar_border border);
 	menu_bar_border Border() const;
 
+protected:
+	// Opens the submenu of the item at index as a pop-up (BMenu::ShowPopUp() says how it is
+	// placed); the item chosen in it is marked and invoked on this bar's thread, from a
+	// message, so the bar's window goes on working while the pop-up is open.
+	void OpenSubmenu(int32 index, BPoint anchor, BPoint where, const BPoint* pointer);
+	// Whether a submenu opened from here is showing.
+	bool IsSubmenuOpen() const { return fOpenMenu != nullptr; }
+
 private:
-	// Implementation state: the implementer's.
+	menu_bar_border fBorder = B_BORDER_FRAME;
+	bool fResizeToFit;
+	// The submenu open now, the index of its item, and which opening it is.
+	BMenu* fOpenMenu = nullptr;
+	int32 fOpenIndex = -1;
+	int32 fOpenSerial = 0;
 };
 
 #endif

@@ -2,7 +2,12 @@
 // label-from-marked, the marked item's) and opens that menu as a pop-up when clicked, or with
 // Space, Enter or the Down arrow when it has the focus. The field is a one-item BMenuBar
 // (MenuBar()) whose item opens the menu (Menu()). The initial divider is half the frame's width
-// (0 without a label).
+// (0 without a label); the field's box fills the frame from the divider to its right edge,
+// and a label too long for it is cut short with an ellipsis.
+//
+// The pop-up opens in a window of its own and the field's window goes on working meanwhile;
+// the item chosen is marked and invoked on the field's window's thread. A disabled field
+// draws gray, takes no clicks or keys, and is skipped by keyboard navigation.
 #ifndef _BE_MENU_FIELD_H
 #define _BE_MENU_FIELD_H
 
@@ -12,6 +17,7 @@
 class BMenu;
 class BMenuBar;
 class BMenuItem;
+class MenuFieldBar;
 
 class BMenuField : public BView {
 public:
@@ -47,7 +53,17 @@ public:
 	float Divider() const;
 
 private:
-	// Implementation state: the implementer's.
+	void LayoutMenuBar();
+
+	BString fLabel;
+	bool fHasLabel = false;
+	float fDivider = 0;
+	alignment fAlignment = B_ALIGN_LEFT;
+	bool fEnabled = true;
+	bool fFixedSize = true;
+	// The navigation flags the field was made with, given back when it is enabled.
+	uint32 fNavigationFlags = 0;
+	MenuFieldBar* fMenuBar = nullptr;
 };
 
 #endif

@@ -38,11 +38,21 @@ public:
 	// Where the item is in its menu's view (invalid when the menu has not laid it out).
 	BRect Frame() const;
 
+	// Sends the message (the item's own when NULL) as the header above says; in a radio-mode
+	// menu the item is marked first. B_BAD_VALUE without any message.
 	status_t Invoke(BMessage* message = NULL) override;
 
 private:
 	friend class BMenu;
-	// Implementation state: the implementer's.
+
+	BString fLabel;
+	BMenu* fSubmenu = nullptr;
+	BMenu* fMenu = nullptr;
+	BRect fFrame;
+	char fShortcut = 0;
+	uint32 fModifiers = 0;
+	bool fEnabled = true;
+	bool fMarked = false;
 };
 
 class BSeparatorItem : public BMenuItem {

@@ -14,9 +14,13 @@ public:
 		menu_layout layout = B_ITEMS_IN_COLUMN);
 	virtual ~BPopUpMenu();
 
-	// Opens the menu at where (screen coordinates) and returns at once (async) or when it
-	// closes: the item chosen, or NULL. deliversMessage: the chosen item is also invoked.
-	// Called from a window's thread, the synchronous form keeps that window drawing.
+	// Opens the menu with its marked item (or its first) under where (screen coordinates), and
+	// returns at once (async: NULL) or when it closes: the item chosen, or NULL. The chosen
+	// item is marked in radio mode; deliversMessage: it is also invoked (asynchronously, on
+	// the pop-up's thread). An empty menu opens only with openAnyway. Called from a window's
+	// thread, the synchronous form lets go of that window's lock while it waits, so that other
+	// threads can draw into the window (its own messages wait until Go() returns); a field or
+	// bar opens its menu asynchronously and gets the choice as a message instead.
 	BMenuItem* Go(BPoint where, bool deliversMessage = false, bool openAnyway = false,
 		bool async = false);
 	// Whether a menu opened asynchronously deletes itself when it closes.
@@ -24,7 +28,7 @@ public:
 	bool AsyncAutoDestruct() const;
 
 private:
-	// Implementation state: the implementer's.
+	bool fAutoDestruct = false;
 };
 
 #endif

@@ -1,6 +1,11 @@
 // BScrollView: a frame around a target view with scroll bars beside it. It takes over the
-// target's frame, grown by the bars (B_V_SCROLL_BAR_WIDTH, B_H_SCROLL_BAR_HEIGHT) and the border,
-// and moves the target inside itself; the bars follow the target's content.
+// target's frame, grown by the border on every side (2 pixels for B_FANCY_BORDER, 1 for
+// B_PLAIN_BORDER) and by the bars on the right and at the bottom (B_V_SCROLL_BAR_WIDTH,
+// B_H_SCROLL_BAR_HEIGHT), and moves the target inside itself, just inside the border; each bar
+// runs along the target's whole side, and the square where both meet is panel gray. The bars
+// follow the target's content, which the target tells them (a BListView does so itself). The
+// view always draws (B_WILL_DRAW and B_FRAME_EVENTS are added to the flags given); when it is
+// resized the target and the bars are laid out again inside it.
 #ifndef _BE_SCROLL_VIEW_H
 #define _BE_SCROLL_VIEW_H
 
@@ -28,7 +33,14 @@ public:
 	bool IsBorderHighlighted() const;
 
 private:
-	// Implementation state: the implementer's.
+	// Puts the target and the bars inside the border, from the bounds.
+	void Layout();
+
+	BView* fTarget;
+	BScrollBar* fHorizontalBar = nullptr;
+	BScrollBar* fVerticalBar = nullptr;
+	border_style fBorder;
+	bool fHighlighted = false;
 };
 
 #endif

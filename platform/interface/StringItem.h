@@ -1,5 +1,6 @@
-// BStringItem: a list item that shows one line of text (truncated to the list's width when it is
-// drawn; the text itself is kept whole).
+// BStringItem: a list item that shows one line of text, cut off at the list's right edge when it
+// is drawn (the text itself is kept whole; a horizontal scroll bar shows the rest). Update()
+// makes it one line of the list's font high and as wide as its text.
 #ifndef _BE_STRING_ITEM_H
 #define _BE_STRING_ITEM_H
 
@@ -20,8 +21,9 @@ public:
 	const char* Text() const { return fText.String(); }
 
 private:
-	// Implementation state: the implementer's.
 	BString fText;
+	// The font's ascent when the item was last measured, for the baseline.
+	float fAscent = 0;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include <Bitmap.h>
 #include <Message.h>
 #include <Painter.h>
+#include <ScrollBar.h>
 #include <ViewGeometry.h>
 #include <Window.h>
 #include <WindowSurface.h>
@@ -69,6 +70,10 @@ BView::~BView()
 		fParent->RemoveChild(this);
 	else if (fBitmapOwner != nullptr)
 		fBitmapOwner->RemoveChild(this);
+	for (BScrollBar* bar : {fHorizontalBar, fVerticalBar}) {
+		if (bar != nullptr)
+			bar->SetTarget(nullptr);
+	}
 	for (BView* child : fChildren) {
 		child->fParent = nullptr;
 		delete child;
@@ -91,6 +96,16 @@ void BView::WindowActivated(bool) {}
 
 void BView::MessageReceived(BMessage* message)
 {
+	if (message != nullptr && message->what == B_MOUSE_WHEEL_CHANGED
+		&& (fVerticalBar != nullptr || fHorizontalBar != nullptr)) {
+		// A vertical turn goes to the vertical bar when there is one, any other to the other.
+		float deltaY = 0;
+		message->FindFloat("be:wheel_delta_y", &deltaY);
+		BScrollBar* bar = deltaY != 0 && fVerticalBar != nullptr ? fVerticalBar
+			: (fHorizontalBar != nullptr ? fHorizontalBar : fVerticalBar);
+		bar->MessageReceived(message);
+		return;
+	}
 	BHandler::MessageReceived(message);
 }
 
@@ -282,6 +297,16 @@ void BView::ScrollTo(BPoint where)
 		return;
 	fOrigin = where;
 	Invalidate();
+	// A bar may keep the view inside its range and scroll it back; it then calls this again.
+	if (fHorizontalBar != nullptr)
+		fHorizontalBar->SetValue(fOrigin.x);
+	if (fVerticalBar != nullptr)
+		fVerticalBar->SetValue(fOrigin.y);
+}
+
+BScrollBar* BView::ScrollBar(orientation direction) const
+{
+	return direction == B_VERTICAL ? fVerticalBar : fHorizontalBar;
 }
 
 void BView::ConvertToParent(BPoint* point) const

@@ -21,6 +21,7 @@
 
 class BBitmap;
 class BMessage;
+class BScrollBar;
 class BWindow;
 class Painter;
 
@@ -58,6 +59,8 @@ public:
 	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
 	virtual void KeyDown(const char* bytes, int32 numBytes);
 	virtual void KeyUp(const char* bytes, int32 numBytes);
+	// The base class turns the mouse wheel (B_MOUSE_WHEEL_CHANGED) into a turn of the view's
+	// scroll bars and passes other messages on.
 	virtual void MessageReceived(BMessage* message);
 	virtual void FrameMoved(BPoint newPosition);
 	virtual void FrameResized(float newWidth, float newHeight);
@@ -85,9 +88,12 @@ public:
 	void MoveTo(float x, float y) { MoveTo(BPoint(x, y)); }
 	void ResizeBy(float dx, float dy);
 	void ResizeTo(float width, float height);
+	// Scrolling moves the view's scroll bars with it (and stays inside their ranges).
 	void ScrollBy(float dx, float dy);
 	void ScrollTo(BPoint where);
 	void ScrollTo(float x, float y) { ScrollTo(BPoint(x, y)); }
+	// The scroll bar whose target this view is, in that direction, or NULL.
+	BScrollBar* ScrollBar(orientation direction) const;
 
 	void ConvertToParent(BPoint* point) const;
 	BPoint ConvertToParent(BPoint point) const;
@@ -216,6 +222,7 @@ public:
 private:
 	friend class BWindow;
 	friend class BBitmap;
+	friend class BScrollBar;
 
 	struct ViewBitmap;
 
@@ -264,6 +271,10 @@ private:
 	uint32 fEventMask = 0;
 	uint32 fEventOptions = 0;
 	std::unique_ptr<ViewBitmap> fViewBitmap;
+
+	// The bars that scroll this view (set by BScrollBar::SetTarget()).
+	BScrollBar* fHorizontalBar = nullptr;
+	BScrollBar* fVerticalBar = nullptr;
 };
 
 #endif

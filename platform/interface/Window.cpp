@@ -425,10 +425,13 @@ void BWindow::NavigateFocus(bool forward)
 	if (order.empty())
 		return;
 	const int32 count = int32(order.size());
+	// A focus inside a navigable view (a text control's field) stands at that view's place.
 	int32 current = -1;
-	for (int32 i = 0; i < count; i++) {
-		if (order[size_t(i)] == fFocus)
-			current = i;
+	for (BView* holder = fFocus; holder != nullptr && current < 0; holder = holder->Parent()) {
+		for (int32 i = 0; i < count; i++) {
+			if (order[size_t(i)] == holder)
+				current = i;
+		}
 	}
 	int32 next;
 	if (current < 0)

@@ -2,8 +2,8 @@
 // window's surface, which the display shows; the display's input arrives as messages in the
 // window's queue, and DispatchMessage() routes them: mouse messages to the view under the pointer
 // (or the view tracking the mouse), keys to the focus view (Tab and Shift-Tab move the focus among
-// B_NAVIGABLE views, in the order of the view tree; with Command, Control or Option held, Tab goes
-// to the focus view), the wheel to the view under the pointer's MessageReceived(), dropped
+// B_NAVIGABLE views, in the order of the view tree, a focus inside a navigable view counting as
+// that view's; with Command, Control or Option held, Tab goes to the focus view), the wheel to the view under the pointer's MessageReceived(), dropped
 // messages to the view under the drop point, everything else to the handler it was posted to
 // (the window's own MessageReceived() by default).
 //

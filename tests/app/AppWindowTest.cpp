@@ -229,7 +229,8 @@ TEST_F(FrameloomWindow, AnUnreadablePictureEndsTheMovieBeforeItWithAnErrorLine)
 {
 	const std::string red = Picture("red.png", {255, 0, 0});
 	const std::string broken = fFolder.File("broken\nname.png");
-	WriteFile(broken, "this is not a picture at all");
+	// A PNG cut short after its signature: typed as a picture by its content, but unreadable.
+	WriteFile(broken, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0", 18));
 	const std::string blue = Picture("blue.png", {0, 0, 255});
 	for (const std::string& path : {red, broken, blue})
 		ASSERT_EQ(fScreen.DropFiles(fWindow, ListPoint(), {path}), B_OK);
@@ -327,7 +328,7 @@ TEST_F(FrameloomWindow, AnInvokedEntryIsPreviewed)
 {
 	const std::string green = Picture("green.png", {0, 255, 0});
 	const std::string unreadable = fFolder.File("not a picture.png");
-	WriteFile(unreadable, "nope");
+	WriteFile(unreadable, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0", 18));
 	ASSERT_EQ(fScreen.DropFiles(fWindow, ListPoint(), {green}), B_OK);
 	ASSERT_EQ(fScreen.DropFiles(fWindow, ListPoint(), {unreadable}), B_OK);
 	ASSERT_EQ(fScreen.WaitForIdle(fWindow), B_OK);

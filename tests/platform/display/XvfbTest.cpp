@@ -21,11 +21,11 @@
 
 namespace {
 
-// The demo as a child process, with its standard input and output as pipes.
+// A demo program as a child process, with its standard input and output as pipes.
 class Demo {
 public:
 	// display: DISPLAY for the child, or empty for a child without any display.
-	bool Start(const std::string& display)
+	bool Start(const std::string& display, const char* program = DISPLAY_DEMO)
 	{
 		int input[2];
 		int output[2];
@@ -47,7 +47,7 @@ public:
 				unsetenv("DISPLAY");
 			else
 				setenv("DISPLAY", display.c_str(), 1);
-			execl(DISPLAY_DEMO, DISPLAY_DEMO, static_cast<char*>(nullptr));
+			execl(program, program, static_cast<char*>(nullptr));
 			_exit(127);
 		}
 		close(input[0]);
@@ -226,6 +226,14 @@ TEST_F(RealScreen, FilesAndTextDroppedByAnotherProgramArriveAsOneMessage)
 	ASSERT_EQ(run_with_display(fServer.Display(), text), 0);
 	EXPECT_EQ(demo.ReadLine(5000), "dropped text two words at 300,80");
 
+	// Text of several lines (paths, as a text editor's drag gives them, one line ended the
+	// Windows way) keeps its lines, in order, in one message.
+	const std::string lines = std::string(XDND_SOURCE)
+		+ " 310 90 text '/home/user/a.jpg\n/home/user/b c.png\r\n/home/user/d.gif'";
+	ASSERT_EQ(run_with_display(fServer.Display(), lines), 0);
+	EXPECT_EQ(demo.ReadLine(5000),
+		"dropped text /home/user/a.jpg\\n/home/user/b c.png\\n/home/user/d.gif at 310,90");
+
 	for (const std::string& path : paths)
 		std::remove(path.c_str());
 	demo.Send("quit\n");
@@ -254,6 +262,76 @@ TEST_F(RealScreen, ADragShowsItsOutlineAndDropsWhereTheButtonIsReleased)
 	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool mousemove 320 100 mouseup 1"), 0);
 	EXPECT_EQ(demo.ReadLine(5000), "dropped message DRSO at 320,100");
 	EXPECT_TRUE(WaitForPixel(150, 130, 0xdc0000)) << "the outline is gone";
+
+	demo.Send("quit\n");
+	std::string errors;
+	EXPECT_EQ(demo.Wait(&errors), 0) << errors;
+}
+
+TEST_F(RealScreen, AListInAScrollViewShowsItsPathsAndScrollsWithTheMouse)
+{
+	Demo demo;
+	ASSERT_TRUE(demo.Start(fServer.Display(), LIST_DEMO));
+	ASSERT_EQ(demo.ReadLine(10000), "ready");
+	// The window's content is at (50, 50); the list 20 pixels in and 30 down, 295 x 224, rows
+	// of 16 pixels (12 pixel DejaVu Sans: ascent 12, descent 3, and one pixel more).
+	const int left = 50 + 20;
+	const int top = 50 + 30;
+	const int row = 16;
+	ASSERT_TRUE(WaitForPixel(left + 280, top + row / 2, 0xffffff)) << "the list's white";
+	if (const char* keep = getenv("FRAMELOOM_KEEP_SCREENSHOT"))
+		fScreenshot.Take(fServer.Display(), keep);
+	EXPECT_EQ(fScreenshot.Pixel(left + 280, top + 2 * row + row / 2), 0xbebebeu) << "selected";
+	EXPECT_EQ(fScreenshot.Pixel(left + 280, top + 3 * row + row / 2), 0xbebebeu) << "selected";
+	EXPECT_EQ(fScreenshot.Pixel(left + 280, top + 4 * row + row / 2), 0xffffffu);
+	int ink = 0;
+	for (int x = left; x < left + 280; x++)
+		ink += (fScreenshot.Pixel(x, top + row / 2) & 0x808080) == 0;
+	EXPECT_GT(ink, 40) << "the first path's text";
+	// The vertical bar right of the list: its thumb's dark outline at the top of the track,
+	// below the 14 pixel arrow.
+	const int bar = left + 295 + 7;
+	EXPECT_EQ(fScreenshot.Pixel(bar, top + 14), 0x606060u) << "thumb";
+	EXPECT_EQ(fScreenshot.Pixel(bar, top + 224 - 20), 0x989898u) << "track";
+
+	// A click selects one entry; the wheel scrolls three rows a notch.
+	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool mousemove " + std::to_string(left
+		+ 100) + " " + std::to_string(top + 6 * row + 8) + " click 1"), 0);
+	EXPECT_EQ(demo.ReadLine(5000), "selected 6");
+	// A double-click further down selects and invokes; the invocation reaches the window.
+	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool mousemove " + std::to_string(left
+		+ 100) + " " + std::to_string(top + 11 * row + 8) + " click --repeat 2 --delay 80 1"), 0);
+	EXPECT_EQ(demo.ReadLine(5000), "selected 11");
+	EXPECT_EQ(demo.ReadLine(5000), "invoked 11");
+	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool click 5"), 0);
+	// Asked again until the window has caught up, for up to five seconds.
+	auto listTop = [&demo] {
+		demo.Send("top\n");
+		const std::string line = demo.ReadLine(5000);
+		return line.compare(0, 4, "top ") == 0 ? std::stof(line.substr(4)) : -1.0f;
+	};
+	float scrolled = listTop();
+	for (int i = 0; i < 250 && scrolled != 48; i++) {
+		usleep(20000);
+		scrolled = listTop();
+	}
+	EXPECT_EQ(scrolled, 48);
+
+	// Dragging the thumb down scrolls further. The thumb is 45 pixels of the 196 pixel track
+	// (224 of 976 pixels of rows are in sight) and 10 pixels down it now.
+	const std::string drag = "xdotool mousemove " + std::to_string(bar) + " "
+		+ std::to_string(top + 40) + " mousedown 1 mousemove " + std::to_string(bar) + " "
+		+ std::to_string(top + 70) + " mousemove " + std::to_string(bar) + " "
+		+ std::to_string(top + 100) + " mouseup 1";
+	ASSERT_EQ(run_with_display(fServer.Display(), drag), 0);
+	// Moved 60 of the 151 pixels the thumb can move: about 300 of the 752 pixels of rows that
+	// can scroll.
+	float position = listTop();
+	for (int i = 0; i < 250 && position < 340; i++) {
+		usleep(20000);
+		position = listTop();
+	}
+	EXPECT_NEAR(position, 48 + 60 * 752 / 151.0f, 5);
 
 	demo.Send("quit\n");
 	std::string errors;

@@ -50,7 +50,7 @@ public:
 	}
 
 	// Dropped files and text, on one line: "dropped files PATH|PATH at X,Y" (screen
-	// coordinates) or "dropped text TEXT at X,Y".
+	// coordinates) or "dropped text TEXT at X,Y" (a line break in TEXT as \n).
 	void MessageReceived(BMessage* message) override
 	{
 		if (message->what == B_MOUSE_WHEEL_CHANGED) {
@@ -76,8 +76,11 @@ public:
 			const void* data = nullptr;
 			ssize_t size = 0;
 			message->FindData("text/plain", B_MIME_TYPE, &data, &size);
-			line = "dropped text "
-				+ std::string(static_cast<const char*>(data), data != nullptr ? size_t(size) : 0);
+			line = "dropped text ";
+			// The text's line breaks show as \n, so that it prints on one line.
+			for (char c : std::string(static_cast<const char*>(data),
+					data != nullptr ? size_t(size) : 0))
+				line += c == '\n' ? std::string("\\n") : std::string(1, c);
 		} else {
 			const char code[5] = {char(message->what >> 24), char(message->what >> 16),
 				char(message->what >> 8), char(message->what), '\0'};

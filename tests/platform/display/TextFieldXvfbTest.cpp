@@ -1,0 +1,252 @@
+// Text fields on a real X server: text another program put on the X clipboard is pasted into a
+// field with Control-V, typed keys reach it through xdotool, a digits-only field refuses the rest
+// of what is pasted and typed, and what the field copies reaches the other program.
+#include "XvfbServer.h"
+
+#include <cairo.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A program run for the test with DISPLAY set, its standard input and output as pipes; killed at
+// the end if it is still running.
+class Child {
+public:
+	// quiet: its output (and errors) go nowhere.
+	bool Start(const std::string& display, const std::vector<std::string>& arguments,
+		bool quiet = false)
+	{
+		int input[2];
+		int output[2];
+		if (pipe(input) != 0 || pipe(output) != 0)
+			return false;
+		fPid = fork();
+		if (fPid < 0)
+			return false;
+		if (fPid == 0) {
+			dup2(input[0], 0);
+			dup2(output[1], 1);
+			if (quiet) {
+				freopen("/dev/null", "w", stdout);
+				freopen("/dev/null", "w", stderr);
+			}
+			for (int fd : {input[0], input[1], output[0], output[1]})
+				close(fd);
+			unsetenv("WAYLAND_DISPLAY");
+			unsetenv("SDL_VIDEODRIVER");
+			setenv("DISPLAY", display.c_str(), 1);
+			std::vector<char*> argv;
+			for (const std::string& argument : arguments)
+				argv.push_back(const_cast<char*>(argument.c_str()));
+			argv.push_back(nullptr);
+			execvp(argv[0], argv.data());
+			_exit(127);
+		}
+		close(input[0]);
+		close(output[1]);
+		fInput = input[1];
+		fOutput = output[0];
+		return true;
+	}
+
+	~Child()
+	{
+		CloseInput();
+		if (fPid > 0) {
+			kill(fPid, SIGKILL);
+			waitpid(fPid, nullptr, 0);
+		}
+		if (fOutput >= 0)
+			close(fOutput);
+	}
+
+	void Send(const std::string& text) { (void)!write(fInput, text.data(), text.size()); }
+
+	void CloseInput()
+	{
+		if (fInput >= 0)
+			close(fInput);
+		fInput = -1;
+	}
+
+	// The next line of standard output, or empty after timeoutMs.
+	std::string ReadLine(int timeoutMs)
+	{
+		std::string line;
+		pollfd poller = {fOutput, POLLIN, 0};
+		while (poll(&poller, 1, timeoutMs) > 0) {
+			char c;
+			if (read(fOutput, &c, 1) != 1 || c == '\n')
+				break;
+			line += c;
+		}
+		return line;
+	}
+
+	// Waits for the end; the exit status.
+	int Wait()
+	{
+		int status = 0;
+		waitpid(fPid, &status, 0);
+		fPid = -1;
+		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	}
+
+private:
+	pid_t fPid = -1;
+	int fInput = -1;
+	int fOutput = -1;
+};
+
+// Polls, for up to five seconds, until value() gives expected; the last value it gave.
+template<typename Value>
+std::string Await(const std::string& expected, Value value)
+{
+	std::string last;
+	for (int i = 0; i < 50; i++) {
+		last = value();
+		if (last == expected)
+			break;
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	}
+	return last;
+}
+
+class TextFieldsOnARealScreen : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		if (!fServer.Start(800, 600))
+			GTEST_SKIP() << "no X server for this test: " << fServer.Error();
+		if (run_with_display(fServer.Display(), "command -v xclip >/dev/null") != 0)
+			GTEST_SKIP() << "xclip is not installed (tools/setup.sh installs it)";
+	}
+
+	// What the X clipboard holds, as another program reads it.
+	std::string ClipboardText()
+	{
+		const std::string command = "DISPLAY=" + fServer.Display()
+			+ " xclip -o -selection clipboard 2>/dev/null";
+		std::string text;
+		if (FILE* pipe = popen(command.c_str(), "r")) {
+			char buffer[256];
+			size_t got;
+			while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+				text.append(buffer, got);
+			pclose(pipe);
+		}
+		return text;
+	}
+
+	// Another program (xclip) takes the X clipboard with text, and keeps it until the next one.
+	void OfferOnClipboard(const std::string& text)
+	{
+		fOffers.emplace_back(std::make_unique<Child>());
+		Child& xclip = *fOffers.back();
+		ASSERT_TRUE(xclip.Start(fServer.Display(),
+			{"xclip", "-quiet", "-selection", "clipboard", "-i"}, true));
+		xclip.Send(text);
+		xclip.CloseInput();
+		ASSERT_EQ(Await(text, [this] { return ClipboardText(); }), text);
+	}
+
+	// Takes screenshots until the pixel at x, y (0xRRGGBB) has the colour, for up to five
+	// seconds: the window is on the screen then.
+	bool WaitForPixel(int x, int y, uint32_t color)
+	{
+		const std::string shot = testing::TempDir() + "/frameloom-text-xvfb-"
+			+ std::to_string(getpid()) + ".png";
+		bool found = false;
+		for (int i = 0; i < 50 && !found; i++) {
+			if (run_with_display(fServer.Display(),
+					"import -window root '" + shot + "' 2>/dev/null") == 0) {
+				cairo_surface_t* surface = cairo_image_surface_create_from_png(shot.c_str());
+				if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+					const unsigned char* data = cairo_image_surface_get_data(surface);
+					uint32_t pixel;
+					memcpy(&pixel, data + y * cairo_image_surface_get_stride(surface) + x * 4, 4);
+					found = (pixel & 0xffffff) == color;
+				}
+				cairo_surface_destroy(surface);
+			}
+			if (!found)
+				std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		}
+		std::remove(shot.c_str());
+		return found;
+	}
+
+	std::string Texts(Child& demo)
+	{
+		demo.Send("texts\n");
+		return demo.ReadLine(5000);
+	}
+
+	void Xdotool(const std::string& arguments)
+	{
+		ASSERT_EQ(run_with_display(fServer.Display(), "xdotool " + arguments), 0) << arguments;
+	}
+
+	XvfbServer fServer;
+	std::vector<std::unique_ptr<Child>> fOffers;
+};
+
+// Where the fields are on the screen: the window's left-top is at (50, 50) without a window
+// manager; the number fields are in the format box at (10, 289), the file name in the output box
+// at (359, 289).
+constexpr int kWidthFieldX = 50 + 10 + 10 + 44 + 20;
+constexpr int kWidthFieldY = 50 + 289 + 80 + 10;
+constexpr int kFileFieldX = 50 + 359 + 10 + 65 + 60;
+constexpr int kFileFieldY = 50 + 289 + 20 + 10;
+
+}  // namespace
+
+TEST_F(TextFieldsOnARealScreen, PasteCopyAndTypeThroughTheDesktop)
+{
+	Child demo;
+	ASSERT_TRUE(demo.Start(fServer.Display(), {TEXT_DEMO}));
+	ASSERT_EQ(demo.ReadLine(10000), "ready");
+	ASSERT_EQ(Texts(demo), "texts 768|576|25|/boot/home/test.avi");
+	ASSERT_TRUE(WaitForPixel(kFileFieldX, kFileFieldY - 6, 0xffffff)) << "the file name field";
+
+	// A path with letters beyond ASCII, from another program, over the whole file name.
+	const std::string path = "/tmp/\xc3\x9cn\xc3\xaf" "code film.avi";
+	OfferOnClipboard(path);
+	Xdotool("mousemove " + std::to_string(kFileFieldX) + " " + std::to_string(kFileFieldY)
+		+ " click 1");
+	Xdotool("key ctrl+a ctrl+v");
+	const std::string pasted = "texts 768|576|25|" + path;
+	EXPECT_EQ(Await(pasted, [&] { return Texts(demo); }), pasted);
+
+	// The width field keeps the digits of what is pasted and typed; Backspace still works.
+	OfferOnClipboard("12a3");
+	Xdotool("mousemove " + std::to_string(kWidthFieldX) + " " + std::to_string(kWidthFieldY)
+		+ " click 1");
+	Xdotool("key ctrl+a ctrl+v");
+	Xdotool("type 4x5-");
+	Xdotool("key BackSpace");
+	const std::string typed = "texts 1234|576|25|" + path;
+	EXPECT_EQ(Await(typed, [&] { return Texts(demo); }), typed);
+
+	// Copied from the field, the text reaches another program.
+	Xdotool("mousemove " + std::to_string(kFileFieldX) + " " + std::to_string(kFileFieldY)
+		+ " click 1");
+	Xdotool("key ctrl+a ctrl+c");
+	EXPECT_EQ(Await(path, [this] { return ClipboardText(); }), path);
+
+	demo.Send("quit\n");
+	EXPECT_EQ(demo.Wait(), 0);
+}
