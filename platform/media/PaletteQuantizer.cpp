@@ -17,9 +17,10 @@ namespace {
 // its time (about 45 ms for a 480 x 360 frame on one core).
 constexpr int kSpeed = 8;
 // Dithering from 0 (none) to 1 (libimagequant's full error diffusion). Measured on 40 photos
-// at 480 x 360: none bands skies visibly (40.4 dB, 4.53 MB); 0.4 hides it (40.0 dB, 4.83 MB);
-// full dithering makes grain and a bigger file for less fidelity (38.8 dB, 5.04 MB).
-constexpr float kDithering = 0.4f;
+// at 480 x 360: none bands skies visibly (40.4 dB, 4.53 MB); 0.3 still shows streaks in them
+// (40.2 dB, 4.73 MB); 0.35 hides them (40.1 dB, 4.78 MB); full dithering makes grain and a
+// bigger file for less fidelity (38.8 dB, 5.04 MB). FFmpeg's best recipe gave 4.92 MB.
+constexpr float kDithering = 0.35f;
 
 struct AttrFree {
 	void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
