@@ -109,6 +109,11 @@ create_movie() {  # output [hook]
   if [ -n "${2:-}" ]; then "$2" "$start" & hook_pid=$!; fi
   until [ -e "$1" ]; do
     kill -0 "$program" 2>/dev/null || { echo "render: Frameloom ended" >&2; return 1; }
+    if (( $(now_ns) - start > 1800000000000 )); then
+      echo "render: no $1 after half an hour" >&2
+      kill -9 "$program"
+      return 1
+    fi
     sleep 0.01
   done
   took=$(seconds_since "$start")
@@ -143,6 +148,8 @@ render() {  # prefix-array-name muxer encoder width height output hook paths...
   shift 7
   start_frameloom "${prefix[@]}"
   drop_files "$@"
+  # A long drop keeps the window busy for a while; what is typed meanwhile must not go astray.
+  settle "$program"
   fill_in "$muxer" "$encoder" "$width" "$height" "$output"
   settle "$program"
   create_movie "$output" "$hook"

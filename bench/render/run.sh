@@ -42,7 +42,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/frameloom-render-XXXXXX")
 probes=0 server=
 cleanup() {
   [ -n "$server" ] && kill "$server" 2>/dev/null
-  [ "$probes" = 1 ] && perf probe -q -d 'probe_Frameloom:*' 2>/dev/null
+  [ "$probes" = 1 ] && perf probe -q -d 'frameloom_render:*' 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -120,7 +120,7 @@ x264=(-c:v libx264 -preset veryfast -crf 14 -forced-idr 1 -pix_fmt yuv420p -forc
 j1_shots() {  # click time: screenshots every half second until the movie is in place
   local n=0
   mkdir -p "$work/shots"
-  until [ -e "$work/j1.avi" ]; do
+  until [ -e "$work/j1.avi" ] || ! kill -0 "$program" 2>/dev/null; do
     x import -window root "$work/shots/$n.png" 2>/dev/null || break
     echo "$(seconds_since "$1") $n" >>"$work/shots/times"
     n=$((n + 1))
@@ -132,9 +132,9 @@ bar_pixels() {  # the progress bar's blue pixels in a screenshot
     'NR > 1 { r = $3; g = $4; b = $5; if (b > 150 && r < 120 && g > 60) n++ } END { print n + 0 }'
 }
 j1_probe() {  # click time: the application thread's drawing into the window, with uprobes
-  perf record -q -e 'probe_Frameloom:*' -p "$program" -o "$work/probe.data" 2>/dev/null &
+  perf record -q -e 'frameloom_render:*' -p "$program" -o "$work/probe.data" 2>/dev/null &
   local recorder=$!
-  until [ -e "$work/j1.avi" ]; do sleep 0.01; done
+  until [ -e "$work/j1.avi" ] || ! kill -0 "$program" 2>/dev/null; do sleep 0.01; done
   kill -INT "$recorder"
   wait "$recorder" || true
 }
@@ -146,9 +146,12 @@ add_probes() {
   end=$(nm -C "$frameloom" | awk '/ WindowSurface::EndDrawing\(BRect\)$/ { print $1 }')
   update=$(nm -C "$frameloom" | awk '/ BStatusBar::Update\(float, char const\*, char const\*\)$/ { print $1 }')
   [ -n "$begin" ] && [ -n "$end" ] && [ -n "$update" ] || return 1
-  perf probe -q -x "$frameloom" -a "begin=0x$begin" -a "end=0x$end%return" \
-    -a "update=0x$update" -a "updated=0x$update%return" 2>"$work/probe-errors" || return 1
+  # Probes left by an earlier run would sit at the old build's addresses.
+  perf probe -q -d 'frameloom_render:*' 2>/dev/null || true
   probes=1
+  perf probe -q -x "$frameloom" -a "frameloom_render:begin=0x$begin" \
+    -a "frameloom_render:end=0x$end%return" -a "frameloom_render:update=0x$update" \
+    -a "frameloom_render:updated=0x$update%return" 2>"$work/probe-errors"
 }
 
 if [[ $jobs == *" J1 "* ]]; then
@@ -202,8 +205,8 @@ if [[ $jobs == *" J1 "* ]]; then
     drawing=$(perf script -i "$work/probe.data" -F tid,time,event 2>/dev/null | awk -v main="$program" '
       $1 != main { next }
       { t = $2 + 0; e = $3 }
-      e ~ /:(begin|update):/ { if (depth++ == 0) since = t }
-      e ~ /:(end|updated):/ { if (depth > 0 && --depth == 0) { sum += t - since; n++ } }
+      e ~ /:(begin|update):$/ { if (depth++ == 0) since = t }
+      e ~ /:(end|updated)(__return)?:$/ { if (depth > 0 && --depth == 0) { sum += t - since; n++ } }
       END { printf "%.3f %d", sum, n }')
     read -r drawn draws <<<"$drawing"
     display_note="the application thread drew into the window $draws times for ${drawn} s of a ${probed} s render: $(awk -v a="$drawn" -v b="$probed" 'BEGIN { printf "%.2f", 100 * a / b }') %"
@@ -268,7 +271,7 @@ fi
 j4_samples() {  # click time: Frameloom's resident memory and the hidden movie's size
   local partial size
   : >"$work/j4-samples"
-  until [ -e "$work/j4.avi" ]; do
+  until [ -e "$work/j4.avi" ] || ! kill -0 "$program" 2>/dev/null; do
     partial=$(find "$work" -maxdepth 1 -name '.frameloom-partial.*j4.avi' | head -n 1)
     size=0
     [ -n "$partial" ] && size=$(stat -c %s "$partial" 2>/dev/null || echo 0)
