@@ -2,8 +2,10 @@
 // pictures dropped by another program over XDND, clicks and typing with xdotool, a format and a
 // codec chosen from the pop-ups, "Create Movie", the movie read back with ffprobe and a reader of
 // its own, screenshots looked at, and the close button.
+#include <MediaTestSupport.h>
 #include <MovieReader.h>
 #include <TestPictures.h>
+#include <XvfbProgram.h>
 #include <XvfbServer.h>
 
 #include <MediaFormats.h>
@@ -56,106 +58,24 @@ const Point kCodecField = OnScreen(10 + 150, 289 + 60);
 const Point kCreateButton = OnScreen(359 + 245, 289 + 84);
 const Point kPreviewCentre = OnScreen(20 + 160, 30 + 120);
 
-// The program, started with its standard error going to a file.
-class Program {
-public:
-	bool Start(const std::string& display, const std::string& home, const std::string& errors)
-	{
-		fPid = fork();
-		if (fPid < 0)
-			return false;
-		if (fPid == 0) {
-			const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-			dup2(fd, 2);
-			close(fd);
-			unsetenv("WAYLAND_DISPLAY");
-			unsetenv("SDL_VIDEODRIVER");
-			setenv("DISPLAY", display.c_str(), 1);
-			setenv("HOME", home.c_str(), 1);
-			execl(FRAMELOOM, FRAMELOOM, static_cast<char*>(nullptr));
-			_exit(127);
-		}
-		return true;
-	}
-
-	~Program()
-	{
-		if (fPid > 0) {
-			kill(fPid, SIGKILL);
-			waitpid(fPid, nullptr, 0);
-		}
-	}
-
-	// The exit status once it ended within timeoutMs; -1 when it did not (it is killed) or
-	// did not exit normally.
-	int Wait(int timeoutMs)
-	{
-		for (int waited = 0; waited < timeoutMs; waited += 20) {
-			int status = 0;
-			if (waitpid(fPid, &status, WNOHANG) == fPid) {
-				fPid = -1;
-				return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-			}
-			usleep(20000);
-		}
-		return -1;
-	}
-
-private:
-	pid_t fPid = -1;
-};
-
-class Screenshot {
-public:
-	~Screenshot()
-	{
-		if (fSurface != nullptr)
-			cairo_surface_destroy(fSurface);
-	}
-
-	bool Take(const std::string& display, const std::string& path)
-	{
-		if (run_with_display(display, "import -window root '" + path + "' 2>/dev/null") != 0)
-			return false;
-		if (fSurface != nullptr)
-			cairo_surface_destroy(fSurface);
-		fSurface = cairo_image_surface_create_from_png(path.c_str());
-		return cairo_surface_status(fSurface) == CAIRO_STATUS_SUCCESS;
-	}
-
-	Rgb Pixel(Point p) const
-	{
-		cairo_surface_flush(fSurface);
-		const unsigned char* data = cairo_image_surface_get_data(fSurface);
-		const int stride = cairo_image_surface_get_stride(fSurface);
-		uint32_t pixel;
-		memcpy(&pixel, data + p.y * stride + p.x * 4, 4);
-		return Rgb{int(pixel >> 16 & 255), int(pixel >> 8 & 255), int(pixel & 255)};
-	}
-
-	// Pixels of the progress bar's well that are its blue.
-	int ProgressPixels() const
-	{
-		int blue = 0;
-		for (int y = kTop + 289 + 68; y < kTop + 289 + 108; y++) {
-			for (int x = kLeft + 359 + 12; x < kLeft + 359 + 158; x++) {
-				const Rgb c = Pixel({x, y});
-				blue += c.blue > 150 && c.red < 120 && c.green > 60;
-			}
-		}
-		return blue;
-	}
-
-private:
-	cairo_surface_t* fSurface = nullptr;
-};
-
-std::string ReadText(const std::string& path)
+// Frameloom's pixels as test_pictures colours.
+Rgb ColourAt(const XvfbScreenshot& shot, Point p)
 {
-	std::ifstream in(path);
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
+	const uint32_t pixel = shot.Pixel(p.x, p.y);
+	return Rgb{int(pixel >> 16 & 255), int(pixel >> 8 & 255), int(pixel & 255)};
+}
+
+// Pixels of the progress bar's well that are its blue.
+int ProgressPixels(const XvfbScreenshot& shot)
+{
+	int blue = 0;
+	for (int y = kTop + 289 + 68; y < kTop + 289 + 108; y++) {
+		for (int x = kLeft + 359 + 12; x < kLeft + 359 + 158; x++) {
+			const Rgb c = ColourAt(shot, {x, y});
+			blue += c.blue > 150 && c.red < 120 && c.green > 60;
+		}
+	}
+	return blue;
 }
 
 std::string Quoted(const std::string& text)
@@ -178,11 +98,10 @@ protected:
 			GTEST_SKIP() << "no X server for this test: " << fServer.Error();
 		StartVips();
 		fShot = fFolder.File("screen.png");
-		fErrors = fFolder.File("errors.txt");
-		ASSERT_TRUE(fProgram.Start(fServer.Display(), fFolder.Path(), fErrors));
+		ASSERT_TRUE(fProgram.Start(fServer.Display(), {FRAMELOOM}, {{"HOME", fFolder.Path()}}));
 		// The window is up when its panel's gray shows at its corner.
-		ASSERT_TRUE(WaitFor([&] { return Near(fScreenshot.Pixel(OnScreen(3, 3)), {216, 216,
-			216}, 0); })) << ReadText(fErrors);
+		ASSERT_TRUE(WaitFor([&] { return fScreenshot.Pixel(kLeft + 3, kTop + 3) == 0xd8d8d8; }))
+			<< fProgram.Errors();
 	}
 
 	bool X(const std::string& command)
@@ -239,11 +158,10 @@ protected:
 	}
 
 	XvfbServer fServer;
-	TempFolder fFolder;
-	Program fProgram;
-	Screenshot fScreenshot;
+	test_pictures::TempFolder fFolder;
+	XvfbProgram fProgram;
+	XvfbScreenshot fScreenshot;
 	std::string fShot;
-	std::string fErrors;
 };
 
 // The index among the video formats, and the format, of the first one of the family; -1 when
@@ -291,16 +209,8 @@ TEST_F(EndToEnd, PicturesDroppedFromOutsideBecomeAMovieOfTheChosenFormatAndCodec
 		keys += " Down";
 	ASSERT_TRUE(X(keys + " Return"));
 	usleep(300000);
-	media_format raw{};
-	raw.type = B_MEDIA_RAW_VIDEO;
-	raw.u.raw_video.display.format = B_RGB32;
-	raw.u.raw_video.display.line_width = 320;
-	raw.u.raw_video.display.line_count = 240;
-	raw.u.raw_video.field_rate = 25;
-	raw.u.raw_video.interlace = 1;
-	raw.u.raw_video.last_active = 239;
-	raw.u.raw_video.pixel_width_aspect = 1;
-	raw.u.raw_video.pixel_height_aspect = 1;
+	// The raw-video format the program asks its encoders for at start.
+	const media_format raw = raw_video(320, 240);
 	int32 cookie = 0;
 	media_codec_info codec;
 	std::vector<media_codec_info> codecs;
@@ -321,8 +231,8 @@ TEST_F(EndToEnd, PicturesDroppedFromOutsideBecomeAMovieOfTheChosenFormatAndCodec
 
 	// The movie is in place when the render is over.
 	ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(movie); }, 60000))
-		<< ReadText(fErrors);
-	ASSERT_TRUE(WaitFor([&] { return fScreenshot.ProgressPixels() == 0; }));
+		<< fProgram.Errors();
+	ASSERT_TRUE(WaitFor([&] { return ProgressPixels(fScreenshot) == 0; }));
 	const ReadMovie read = read_movie(movie);
 	ASSERT_TRUE(read.opened) << read.error;
 	EXPECT_EQ(read.frames, 4);
@@ -338,11 +248,11 @@ TEST_F(EndToEnd, PicturesDroppedFromOutsideBecomeAMovieOfTheChosenFormatAndCodec
 		read.MeanColor(i, &r, &g, &b);
 		EXPECT_TRUE(Near(Rgb{int(r), int(g), int(b)}, colours[size_t(i)], 40)) << "frame " << i;
 	}
-	EXPECT_TRUE(Near(fScreenshot.Pixel(kPreviewCentre), colours[3], 40))
+	EXPECT_TRUE(Near(ColourAt(fScreenshot, kPreviewCentre), colours[3], 40))
 		<< "the preview keeps the last frame";
 
 	ASSERT_TRUE(X(std::string(CLOSE_WINDOW) + " Frameloom"));
-	EXPECT_EQ(fProgram.Wait(10000), 0) << ReadText(fErrors);
+	EXPECT_EQ(fProgram.Wait(10000), 0) << fProgram.Errors();
 }
 
 TEST_F(EndToEnd, TheWindowShowsProgressDuringALongRender)
@@ -361,9 +271,9 @@ TEST_F(EndToEnd, TheWindowShowsProgressDuringALongRender)
 
 	// Part way: some of the bar is blue, and the preview shows a frame, not the panel's gray.
 	const bool partWay = WaitFor([&] {
-		const int blue = fScreenshot.ProgressPixels();
+		const int blue = ProgressPixels(fScreenshot);
 		return blue > 0 && !std::filesystem::exists(movie)
-			&& !Near(fScreenshot.Pixel(kPreviewCentre), {216, 216, 216}, 4);
+			&& !Near(ColourAt(fScreenshot, kPreviewCentre), {216, 216, 216}, 4);
 	}, 60000);
 	const std::string during = fFolder.File("during.png");
 	std::filesystem::copy_file(fShot, during);
@@ -374,7 +284,7 @@ TEST_F(EndToEnd, TheWindowShowsProgressDuringALongRender)
 
 	ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(movie); }, 120000));
 	ASSERT_TRUE(X(std::string(CLOSE_WINDOW) + " Frameloom"));
-	EXPECT_EQ(fProgram.Wait(10000), 0) << ReadText(fErrors);
+	EXPECT_EQ(fProgram.Wait(10000), 0) << fProgram.Errors();
 	EXPECT_EQ(read_movie(movie).frames, 16);
 }
 

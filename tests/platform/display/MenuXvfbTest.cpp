@@ -1,6 +1,7 @@
 // Menus on the real screen: the menu demonstration runs on a private X server, and the test
 // opens its pop-ups with xdotool as a person would, asks X where the pop-up window is and what
 // kind it is, looks at the screen, and reads what the program was told was chosen.
+#include "XvfbProgram.h"
 #include "XvfbServer.h"
 
 #include <cairo.h>
@@ -22,93 +23,6 @@ namespace {
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
 
-// The demo as a child process, its standard input and output as pipes.
-class MenuDemo {
-public:
-	bool Start(const std::string& display)
-	{
-		int input[2];
-		int output[2];
-		if (pipe(input) != 0 || pipe(output) != 0)
-			return false;
-		fPid = fork();
-		if (fPid < 0)
-			return false;
-		if (fPid == 0) {
-			dup2(input[0], 0);
-			dup2(output[1], 1);
-			for (int fd : {input[0], input[1], output[0], output[1]})
-				close(fd);
-			unsetenv("WAYLAND_DISPLAY");
-			unsetenv("SDL_VIDEODRIVER");
-			setenv("DISPLAY", display.c_str(), 1);
-			execl(MENU_DEMO, MENU_DEMO, static_cast<char*>(nullptr));
-			_exit(127);
-		}
-		close(input[0]);
-		close(output[1]);
-		fInput = input[1];
-		fOutput = output[0];
-		return true;
-	}
-
-	~MenuDemo()
-	{
-		if (fPid > 0) {
-			kill(fPid, SIGKILL);
-			waitpid(fPid, nullptr, 0);
-		}
-		for (int fd : {fInput, fOutput}) {
-			if (fd >= 0)
-				close(fd);
-		}
-	}
-
-	// The next line of standard output, or empty after timeoutMs.
-	std::string ReadLine(int timeoutMs)
-	{
-		std::string line;
-		pollfd poller = {fOutput, POLLIN, 0};
-		while (poll(&poller, 1, timeoutMs) > 0) {
-			char c;
-			if (read(fOutput, &c, 1) != 1 || c == '\n')
-				break;
-			line += c;
-		}
-		return line;
-	}
-
-	void Send(const char* text) { (void)!write(fInput, text, strlen(text)); }
-
-	int Wait()
-	{
-		int status = 0;
-		waitpid(fPid, &status, 0);
-		fPid = -1;
-		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	}
-
-private:
-	pid_t fPid = -1;
-	int fInput = -1;
-	int fOutput = -1;
-};
-
-// What a command printed, run with DISPLAY set.
-std::string Output(const std::string& display, const std::string& command)
-{
-	std::string text;
-	FILE* pipe = popen(("DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
-	if (pipe == nullptr)
-		return text;
-	char buffer[4096];
-	size_t got;
-	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		text.append(buffer, got);
-	pclose(pipe);
-	return text;
-}
-
 // A window as X sees it (xwininfo).
 struct XWindow {
 	bool found = false;
@@ -123,7 +37,7 @@ struct XWindow {
 XWindow FindXWindow(const std::string& display, const std::string& name)
 {
 	XWindow window;
-	std::istringstream lines(Output(display, "xwininfo -all -name '" + name + "'"));
+	std::istringstream lines(output_with_display(display, "xwininfo -all -name '" + name + "'"));
 	std::string line;
 	auto value = [&line](const char* key, int* into) {
 		const size_t at = line.find(key);
@@ -144,41 +58,6 @@ XWindow FindXWindow(const std::string& display, const std::string& name)
 	return window;
 }
 
-class Screenshot {
-public:
-	~Screenshot()
-	{
-		if (fSurface != nullptr)
-			cairo_surface_destroy(fSurface);
-	}
-
-	bool Take(const std::string& display, const std::string& path)
-	{
-		if (run_with_display(display, "import -window root '" + path + "' 2>/dev/null") != 0)
-			return false;
-		if (fSurface != nullptr)
-			cairo_surface_destroy(fSurface);
-		fSurface = cairo_image_surface_create_from_png(path.c_str());
-		return cairo_surface_status(fSurface) == CAIRO_STATUS_SUCCESS;
-	}
-
-	// 0xRRGGBB at x, y.
-	uint32_t Pixel(int x, int y) const
-	{
-		cairo_surface_flush(fSurface);
-		const unsigned char* data = cairo_image_surface_get_data(fSurface);
-		const int stride = cairo_image_surface_get_stride(fSurface);
-		uint32_t pixel;
-		memcpy(&pixel, data + y * stride + x * 4, 4);
-		return pixel & 0xffffff;
-	}
-
-	bool IsDark(int x, int y) const { return (Pixel(x, y) & 0x808080) == 0; }
-
-private:
-	cairo_surface_t* fSurface = nullptr;
-};
-
 class MenusOnTheRealScreen : public ::testing::Test {
 protected:
 	// The codec field's box on the screen: the window at (50, 50), the format box at
@@ -193,7 +72,7 @@ protected:
 		if (!fServer.Start(kScreenWidth, kScreenHeight))
 			GTEST_SKIP() << "no X server for this test: " << fServer.Error();
 		fShot = testing::TempDir() + "/frameloom-menus-" + std::to_string(getpid()) + ".png";
-		ASSERT_TRUE(fDemo.Start(fServer.Display()));
+		ASSERT_TRUE(fDemo.Start(fServer.Display(), {MENU_DEMO}));
 		std::istringstream menu(fDemo.ReadLine(10000));
 		std::string word;
 		menu >> word >> fItems >> fMenuWidth >> fMenuHeight;
@@ -268,8 +147,8 @@ protected:
 	bool Silent() { return fDemo.ReadLine(700).empty(); }
 
 	XvfbServer fServer;
-	MenuDemo fDemo;
-	Screenshot fScreenshot;
+	XvfbProgram fDemo;
+	XvfbScreenshot fScreenshot;
 	std::string fShot;
 	int fItems = 0;
 	int fMenuWidth = 0;

@@ -1,6 +1,7 @@
 // Text fields on a real X server: text another program put on the X clipboard is pasted into a
 // field with Control-V, typed keys reach it through xdotool, a digits-only field refuses the rest
 // of what is pasted and typed, and what the field copies reaches the other program.
+#include "XvfbProgram.h"
 #include "XvfbServer.h"
 
 #include <cairo.h>
@@ -20,96 +21,6 @@
 #include <vector>
 
 namespace {
-
-// A program run for the test with DISPLAY set, its standard input and output as pipes; killed at
-// the end if it is still running.
-class Child {
-public:
-	// quiet: its output (and errors) go nowhere.
-	bool Start(const std::string& display, const std::vector<std::string>& arguments,
-		bool quiet = false)
-	{
-		int input[2];
-		int output[2];
-		if (pipe(input) != 0 || pipe(output) != 0)
-			return false;
-		fPid = fork();
-		if (fPid < 0)
-			return false;
-		if (fPid == 0) {
-			dup2(input[0], 0);
-			dup2(output[1], 1);
-			if (quiet) {
-				freopen("/dev/null", "w", stdout);
-				freopen("/dev/null", "w", stderr);
-			}
-			for (int fd : {input[0], input[1], output[0], output[1]})
-				close(fd);
-			unsetenv("WAYLAND_DISPLAY");
-			unsetenv("SDL_VIDEODRIVER");
-			setenv("DISPLAY", display.c_str(), 1);
-			std::vector<char*> argv;
-			for (const std::string& argument : arguments)
-				argv.push_back(const_cast<char*>(argument.c_str()));
-			argv.push_back(nullptr);
-			execvp(argv[0], argv.data());
-			_exit(127);
-		}
-		close(input[0]);
-		close(output[1]);
-		fInput = input[1];
-		fOutput = output[0];
-		return true;
-	}
-
-	~Child()
-	{
-		CloseInput();
-		if (fPid > 0) {
-			kill(fPid, SIGKILL);
-			waitpid(fPid, nullptr, 0);
-		}
-		if (fOutput >= 0)
-			close(fOutput);
-	}
-
-	void Send(const std::string& text) { (void)!write(fInput, text.data(), text.size()); }
-
-	void CloseInput()
-	{
-		if (fInput >= 0)
-			close(fInput);
-		fInput = -1;
-	}
-
-	// The next line of standard output, or empty after timeoutMs.
-	std::string ReadLine(int timeoutMs)
-	{
-		std::string line;
-		pollfd poller = {fOutput, POLLIN, 0};
-		while (poll(&poller, 1, timeoutMs) > 0) {
-			char c;
-			if (read(fOutput, &c, 1) != 1 || c == '\n')
-				break;
-			line += c;
-		}
-		return line;
-	}
-
-	// Waits for the end; the exit status.
-	int Wait()
-	{
-		int status = 0;
-		waitpid(fPid, &status, 0);
-		fPid = -1;
-		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	}
-
-private:
-	pid_t fPid = -1;
-	int fInput = -1;
-	int fOutput = -1;
-};
 
 // Polls, for up to five seconds, until value() gives expected; the last value it gave.
 template<typename Value>
@@ -154,10 +65,10 @@ protected:
 	// Another program (xclip) takes the X clipboard with text, and keeps it until the next one.
 	void OfferOnClipboard(const std::string& text)
 	{
-		fOffers.emplace_back(std::make_unique<Child>());
-		Child& xclip = *fOffers.back();
+		fOffers.emplace_back(std::make_unique<XvfbProgram>());
+		XvfbProgram& xclip = *fOffers.back();
 		ASSERT_TRUE(xclip.Start(fServer.Display(),
-			{"xclip", "-quiet", "-selection", "clipboard", "-i"}, true));
+			{"xclip", "-quiet", "-selection", "clipboard", "-i"}, {}, true));
 		xclip.Send(text);
 		xclip.CloseInput();
 		ASSERT_EQ(Await(text, [this] { return ClipboardText(); }), text);
@@ -189,7 +100,7 @@ protected:
 		return found;
 	}
 
-	std::string Texts(Child& demo)
+	std::string Texts(XvfbProgram& demo)
 	{
 		demo.Send("texts\n");
 		return demo.ReadLine(5000);
@@ -201,7 +112,7 @@ protected:
 	}
 
 	XvfbServer fServer;
-	std::vector<std::unique_ptr<Child>> fOffers;
+	std::vector<std::unique_ptr<XvfbProgram>> fOffers;
 };
 
 // Where the fields are on the screen: the window's left-top is at (50, 50) without a window
@@ -216,7 +127,7 @@ constexpr int kFileFieldY = 50 + 289 + 20 + 10;
 
 TEST_F(TextFieldsOnARealScreen, PasteCopyAndTypeThroughTheDesktop)
 {
-	Child demo;
+	XvfbProgram demo;
 	ASSERT_TRUE(demo.Start(fServer.Display(), {TEXT_DEMO}));
 	ASSERT_EQ(demo.ReadLine(10000), "ready");
 	ASSERT_EQ(Texts(demo), "texts 768|576|25|/boot/home/test.avi");

@@ -1,6 +1,7 @@
 // The real screen: the demonstration window runs on a private X server, and the test looks at the
 // X screen as a person would (a screenshot), clicks it with xdotool, and checks that a program
 // without any display says so and stops.
+#include "XvfbProgram.h"
 #include "XvfbServer.h"
 
 #include <cairo.h>
@@ -21,125 +22,11 @@
 
 namespace {
 
-// A demo program as a child process, with its standard input and output as pipes.
-class Demo {
-public:
-	// display: DISPLAY for the child, or empty for a child without any display.
-	bool Start(const std::string& display, const char* program = DISPLAY_DEMO)
-	{
-		int input[2];
-		int output[2];
-		int errors[2];
-		if (pipe(input) != 0 || pipe(output) != 0 || pipe(errors) != 0)
-			return false;
-		fPid = fork();
-		if (fPid < 0)
-			return false;
-		if (fPid == 0) {
-			dup2(input[0], 0);
-			dup2(output[1], 1);
-			dup2(errors[1], 2);
-			for (int fd : {input[0], input[1], output[0], output[1], errors[0], errors[1]})
-				close(fd);
-			unsetenv("WAYLAND_DISPLAY");
-			unsetenv("SDL_VIDEODRIVER");
-			if (display.empty())
-				unsetenv("DISPLAY");
-			else
-				setenv("DISPLAY", display.c_str(), 1);
-			execl(program, program, static_cast<char*>(nullptr));
-			_exit(127);
-		}
-		close(input[0]);
-		close(output[1]);
-		close(errors[1]);
-		fInput = input[1];
-		fOutput = output[0];
-		fErrors = errors[0];
-		return true;
-	}
-
-	~Demo()
-	{
-		if (fPid > 0) {
-			kill(fPid, SIGKILL);
-			waitpid(fPid, nullptr, 0);
-		}
-		for (int fd : {fInput, fOutput, fErrors}) {
-			if (fd >= 0)
-				close(fd);
-		}
-	}
-
-	// The next line of standard output, or empty after timeoutMs.
-	std::string ReadLine(int timeoutMs)
-	{
-		std::string line;
-		pollfd poller = {fOutput, POLLIN, 0};
-		while (poll(&poller, 1, timeoutMs) > 0) {
-			char c;
-			if (read(fOutput, &c, 1) != 1 || c == '\n')
-				break;
-			line += c;
-		}
-		return line;
-	}
-
-	void Send(const char* text) { (void)!write(fInput, text, strlen(text)); }
-
-	// Waits for the end; the exit status and everything written to standard error.
-	int Wait(std::string* errors)
-	{
-		int status = 0;
-		waitpid(fPid, &status, 0);
-		fPid = -1;
-		char buffer[4096];
-		ssize_t got;
-		while ((got = read(fErrors, buffer, sizeof(buffer))) > 0)
-			errors->append(buffer, size_t(got));
-		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	}
-
-private:
-	pid_t fPid = -1;
-	int fInput = -1;
-	int fOutput = -1;
-	int fErrors = -1;
-};
-
-// A screenshot of the whole X screen, read back with cairo.
-class Screenshot {
-public:
-	bool Take(const std::string& display, const std::string& path)
-	{
-		if (run_with_display(display, "import -window root '" + path + "' 2>/dev/null") != 0)
-			return false;
-		if (fSurface != nullptr)
-			cairo_surface_destroy(fSurface);
-		fSurface = cairo_image_surface_create_from_png(path.c_str());
-		return cairo_surface_status(fSurface) == CAIRO_STATUS_SUCCESS;
-	}
-
-	~Screenshot()
-	{
-		if (fSurface != nullptr)
-			cairo_surface_destroy(fSurface);
-	}
-
-	// 0xRRGGBB at x, y.
-	uint32_t Pixel(int x, int y) const
-	{
-		cairo_surface_flush(fSurface);
-		const unsigned char* data = cairo_image_surface_get_data(fSurface);
-		const int stride = cairo_image_surface_get_stride(fSurface);
-		uint32_t pixel;
-		memcpy(&pixel, data + y * stride + x * 4, 4);
-		return pixel & 0xffffff;
-	}
-
-private:
-	cairo_surface_t* fSurface = nullptr;
-};
+// A demonstration program on the X server (or, display empty, without any).
+bool StartDemo(XvfbProgram& demo, const std::string& display, const char* program = DISPLAY_DEMO)
+{
+	return demo.Start(display, {program});
+}
 
 class RealScreen : public ::testing::Test {
 protected:
@@ -164,14 +51,14 @@ protected:
 	}
 
 	XvfbServer fServer;
-	Screenshot fScreenshot;
+	XvfbScreenshot fScreenshot;
 	std::string fShot;
 };
 
 TEST_F(RealScreen, TheWindowShowsWhatItsViewsDrewAndTakesClicks)
 {
-	Demo demo;
-	ASSERT_TRUE(demo.Start(fServer.Display()));
+	XvfbProgram demo;
+	ASSERT_TRUE(StartDemo(demo, fServer.Display()));
 	ASSERT_EQ(demo.ReadLine(10000), "ready");
 
 	// The window's content is at (50, 50) on a screen without a window manager.
@@ -200,14 +87,13 @@ TEST_F(RealScreen, TheWindowShowsWhatItsViewsDrewAndTakesClicks)
 		EXPECT_EQ(demo.ReadLine(5000), expected);
 
 	demo.Send("quit\n");
-	std::string errors;
-	EXPECT_EQ(demo.Wait(&errors), 0) << errors;
+	EXPECT_EQ(demo.Wait(), 0) << demo.Errors();
 }
 
 TEST_F(RealScreen, FilesAndTextDroppedByAnotherProgramArriveAsOneMessage)
 {
-	Demo demo;
-	ASSERT_TRUE(demo.Start(fServer.Display()));
+	XvfbProgram demo;
+	ASSERT_TRUE(StartDemo(demo, fServer.Display()));
 	ASSERT_EQ(demo.ReadLine(10000), "ready");
 	ASSERT_TRUE(WaitForPixel(320, 100, 0xffffff)) << "the window is on the screen";
 
@@ -237,14 +123,13 @@ TEST_F(RealScreen, FilesAndTextDroppedByAnotherProgramArriveAsOneMessage)
 	for (const std::string& path : paths)
 		std::remove(path.c_str());
 	demo.Send("quit\n");
-	std::string errors;
-	EXPECT_EQ(demo.Wait(&errors), 0) << errors;
+	EXPECT_EQ(demo.Wait(), 0) << demo.Errors();
 }
 
 TEST_F(RealScreen, ADragShowsItsOutlineAndDropsWhereTheButtonIsReleased)
 {
-	Demo demo;
-	ASSERT_TRUE(demo.Start(fServer.Display()));
+	XvfbProgram demo;
+	ASSERT_TRUE(StartDemo(demo, fServer.Display()));
 	ASSERT_EQ(demo.ReadLine(10000), "ready");
 	ASSERT_TRUE(WaitForPixel(100, 100, 0xdc0000)) << "the red panel is on the screen";
 
@@ -264,14 +149,13 @@ TEST_F(RealScreen, ADragShowsItsOutlineAndDropsWhereTheButtonIsReleased)
 	EXPECT_TRUE(WaitForPixel(150, 130, 0xdc0000)) << "the outline is gone";
 
 	demo.Send("quit\n");
-	std::string errors;
-	EXPECT_EQ(demo.Wait(&errors), 0) << errors;
+	EXPECT_EQ(demo.Wait(), 0) << demo.Errors();
 }
 
 TEST_F(RealScreen, AListInAScrollViewShowsItsPathsAndScrollsWithTheMouse)
 {
-	Demo demo;
-	ASSERT_TRUE(demo.Start(fServer.Display(), LIST_DEMO));
+	XvfbProgram demo;
+	ASSERT_TRUE(StartDemo(demo, fServer.Display(), LIST_DEMO));
 	ASSERT_EQ(demo.ReadLine(10000), "ready");
 	// The window's content is at (50, 50); the list 20 pixels in and 30 down, 295 x 224, rows
 	// of 16 pixels (12 pixel DejaVu Sans: ascent 12, descent 3, and one pixel more).
@@ -334,16 +218,15 @@ TEST_F(RealScreen, AListInAScrollViewShowsItsPathsAndScrollsWithTheMouse)
 	EXPECT_NEAR(position, 48 + 60 * 752 / 151.0f, 5);
 
 	demo.Send("quit\n");
-	std::string errors;
-	EXPECT_EQ(demo.Wait(&errors), 0) << errors;
+	EXPECT_EQ(demo.Wait(), 0) << demo.Errors();
 }
 
 TEST(NoScreen, AProgramWithoutADisplaySaysSoInOneLineAndStops)
 {
-	Demo demo;
-	ASSERT_TRUE(demo.Start(""));
-	std::string errors;
-	const int status = demo.Wait(&errors);
+	XvfbProgram demo;
+	ASSERT_TRUE(StartDemo(demo, ""));
+	const int status = demo.Wait();
+	const std::string errors = demo.Errors();
 	EXPECT_NE(status, 0);
 	EXPECT_NE(errors.find("no graphical display"), std::string::npos) << errors;
 	ASSERT_FALSE(errors.empty());

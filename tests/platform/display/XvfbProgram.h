@@ -1,0 +1,73 @@
+// What the tests that use a private X server share: a program run on it as a child process, and
+// screenshots of the whole screen read back pixel by pixel.
+#ifndef _XVFB_PROGRAM_H
+#define _XVFB_PROGRAM_H
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+// A program started with DISPLAY set (and Wayland and SDL's driver choice unset), its standard
+// input and output as pipes, its standard error collected in a file; killed and reaped at the end
+// if it is still running.
+class XvfbProgram {
+public:
+	XvfbProgram() = default;
+	~XvfbProgram();
+
+	XvfbProgram(const XvfbProgram&) = delete;
+	XvfbProgram& operator=(const XvfbProgram&) = delete;
+
+	// arguments[0] is the program (looked up on PATH when it has no slash); environment adds or
+	// replaces variables. quiet: its standard output goes nowhere instead of to the pipe.
+	bool Start(const std::string& display, const std::vector<std::string>& arguments,
+		const std::vector<std::pair<std::string, std::string>>& environment = {},
+		bool quiet = false);
+
+	// The next line of standard output, or empty after timeoutMs.
+	std::string ReadLine(int timeoutMs);
+	void Send(const std::string& text);
+	void CloseInput();
+
+	// The exit status once it ended within timeoutMs (negative: waits as long as it takes); -1
+	// when it did not end normally, or did not end in time (it is killed then).
+	int Wait(int timeoutMs = -1);
+	// Everything it wrote to standard error so far.
+	std::string Errors() const;
+	void Kill(int signal);
+	pid_t Pid() const { return fPid; }
+
+private:
+	pid_t fPid = -1;
+	int fInput = -1;
+	int fOutput = -1;
+	std::string fErrorsPath;
+};
+
+// A screenshot of the whole X screen (ImageMagick's import), read back with cairo.
+class XvfbScreenshot {
+public:
+	XvfbScreenshot() = default;
+	~XvfbScreenshot();
+
+	XvfbScreenshot(const XvfbScreenshot&) = delete;
+	XvfbScreenshot& operator=(const XvfbScreenshot&) = delete;
+
+	// Takes it into the PNG at path; false when import or cairo fails.
+	bool Take(const std::string& display, const std::string& path);
+	// 0xRRGGBB at x, y of the last screenshot (0 outside it).
+	uint32_t Pixel(int x, int y) const;
+	bool IsDark(int x, int y) const { return (Pixel(x, y) & 0x808080) == 0; }
+
+private:
+	cairo_surface_t* fSurface = nullptr;
+};
+
+// What a command printed on standard output, run through /bin/sh with DISPLAY set.
+std::string output_with_display(const std::string& display, const std::string& command);
+
+#endif
