@@ -91,7 +91,7 @@ mean_psnr() {  # movie reference
 }
 
 table=$work/table
-row() { printf '%-4s %-34s %9s %7s %8s %11s %s\n' "$@" >>"$table"; }
+row() { printf '%-4s %-40s %9s %7s %8s %11s %s\n' "$@" >>"$table"; }
 row job side seconds ratio peak_MB bytes notes
 
 # The photos: Debian's desktop backgrounds, 1280 x 1024 to 5640 x 3172, used in turn.

@@ -361,20 +361,20 @@ status_t FFmpegTrackWriter::Open()
 	}
 	fContext = std::move(context);
 	fAppliedQuality = fQuality < 0.0f ? kDefaultQuality : fQuality;
-	StartWorkers();
+	StartWorkers(quantizers);
 	return B_OK;
 }
 
 // Without an encoder thread the frames are encoded on the caller's; without quantizer threads
 // they are quantized there.
-void FFmpegTrackWriter::StartWorkers()
+void FFmpegTrackWriter::StartWorkers(uint32 quantizers)
 {
 	try {
 		fWorker = std::thread(&FFmpegTrackWriter::RunWorker, this);
 	} catch (const std::system_error&) {
 		return;
 	}
-	while (fQuantizers.size() < fQuantizers.capacity()) {
+	while (fQuantizers.size() < quantizers) {
 		try {
 			fQuantizers.emplace_back(&FFmpegTrackWriter::RunQuantizer, this);
 		} catch (const std::system_error&) {

@@ -71,7 +71,7 @@ private:
 	void ApplyQuality(float quality);
 	bool UsesPalette() const { return fPixelFormat == AV_PIX_FMT_PAL8; }
 	status_t Convert(const uint8* source, Job* job);
-	void StartWorkers();
+	void StartWorkers(uint32 quantizers);
 	void RunWorker();
 	void RunQuantizer();
 	Job* NextToQuantize();
