@@ -305,8 +305,14 @@ if [[ $jobs == *" J4 "* ]]; then
 fi
 
 echo "Frameloom $(git -C "$root" rev-parse --short HEAD) beside $(ffmpeg -version | head -n 1 | cut -d' ' -f1-3) and $(djpeg -version 2>&1 | head -n 1); $(nproc) cores; median of $runs runs (J4: one)"
-echo "photos: ${#photos[@]} JPEGs of /usr/share/backgrounds/mate, used in turn; quality 80, 25 frames a second, every frame a key frame"
+echo "pictures: J1 and J3 the ${#photos[@]} JPEGs of /usr/share/backgrounds/mate in turn; J2 200 PNGs of 1920x1080 and J4 10,000 of 160x120, both ffmpeg's testsrc2"
+echo "settings: quality 80, 25 frames a second, every frame a key frame; seconds from the click (Frameloom) or the start (the peers) to the finished file"
 cat "$table"
+echo "ffmpeg's side, the media kit's settings at quality 80 as options (Frameloom: its window's fields, the rest left as they start):"
+echo "  J1: -framerate 25 -i PHOTOS -vf scale=768:576 ${mpeg4[*]} ${sd_colour[*]} -f avi"
+echo "  J2: taskset -c 0,1, -framerate 25 -i PNGS -vf scale=1280:720 ${x264[*]} ${hd_colour[*]} -f mp4"
+echo "  J3: -framerate 25 -i PHOTOS -vf scale=480:360,split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1 -sws_flags bicubic"
+echo "  J4: -framerate 25 -i PNGS -vf scale=320:240 ${mpeg4[*]} ${sd_colour[*]} -f avi"
 if [[ $jobs == *" J1 "* ]]; then
   echo "J1 window: $display_note"
   echo "J1 progress bar, blue pixels in screenshots (time after the click: pixels):$shots"
