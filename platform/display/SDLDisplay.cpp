@@ -107,6 +107,11 @@ void SDLDisplay::Thread::Main(std::promise<std::string>* started)
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 	SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+	// Windows are drawn in software and only their changes are copied to the screen, which SDL's
+	// own framebuffer does directly (MIT-SHM on X11). Left to choose, SDL 2.26 stages the copy
+	// in an OpenGL texture, which without a GPU is Mesa's llvmpipe: two threads of its own,
+	// 100 MB, and more time per frame than the copy. SDL_FRAMEBUFFER_ACCELERATION still decides.
+	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 	// Only a desktop's display will do. Left to itself SDL would fall back to its offscreen
 	// driver and show windows to nobody; a driver named in SDL_VIDEODRIVER is still honoured.
 	if (getenv("SDL_VIDEODRIVER") == nullptr) {
