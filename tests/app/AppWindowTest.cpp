@@ -48,12 +48,6 @@ std::string FirstVideoFormatName(media_file_format* found = nullptr)
 
 class FrameloomWindow : public AppHarness {
 protected:
-	void SetUp() override
-	{
-		StartVips();
-		AppHarness::SetUp();
-	}
-
 	std::string MenuLabel(const char* field)
 	{
 		std::string label;
@@ -66,44 +60,11 @@ protected:
 		return label;
 	}
 
-	std::vector<std::string> Entries()
-	{
-		std::vector<std::string> entries;
-		Locked([&] {
-			BListView* list = dynamic_cast<BListView*>(fWindow->FindView("list view"));
-			ASSERT_NE(list, nullptr);
-			for (int32 i = 0; i < list->CountItems(); i++)
-				entries.push_back(static_cast<BStringItem*>(list->ItemAt(i))->Text());
-		});
-		return entries;
-	}
-
-	// A point inside the picture list, below its entries.
-	BPoint ListPoint() { return CentreOf("list view"); }
-
-	// A picture of one colour, as a PNG file.
-	std::string Picture(const std::string& name, Rgb colour, int width = 64, int height = 48)
-	{
-		const std::string path = fFolder.File(name);
-		Image image = TwoColours(width, height, colour, colour);
-		Save(image.get(), path);
-		return path;
-	}
-
-	void SetFrame(const char* width, const char* height, const char* fps)
-	{
-		Type("format width", width);
-		Type("format height", height);
-		Type("fps", fps);
-	}
-
 	Rgb PreviewColour()
 	{
 		const rgb_color c = Pixel(BPoint(kPreviewLeft + 160, kPreviewTop + 120));
 		return Rgb{c.red, c.green, c.blue};
 	}
-
-	TempFolder fFolder;
 };
 
 TEST_F(FrameloomWindow, StartsWithItsDefaults)
