@@ -81,11 +81,12 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 	if (!S_ISDIR(info.st_mode))
 		return B_NOT_A_DIRECTORY;
 
+	std::string folder;
 	try {
 		fTargetPath = directory;
 		if (fTargetPath.empty() || fTargetPath.back() != '/')
 			fTargetPath += '/';
-		std::string folder = fTargetPath;
+		folder = fTargetPath;
 		fTargetPath += ref.name;
 		if (stat(fTargetPath.c_str(), &info) == 0) {
 			if (S_ISDIR(info.st_mode))
@@ -106,22 +107,28 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 		std::string leaf = ref.name;
 		if (leaf.size() > NAME_MAX - 64)
 			leaf.resize(NAME_MAX - 64);
-		fPartialPath = folder + kPartialPrefix + std::to_string(getpid()) + "."
+		fPartialName = kPartialPrefix + std::to_string(getpid()) + "."
 			+ std::to_string(sPartialCounter++) + "." + leaf;
+		fPartialPath = folder + fPartialName;
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
 	}
 
+	fFolderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+	if (fFolderFd < 0) {
+		fPartialName.clear();
+		return status_for_errno(errno);
+	}
 	const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-	fFd = open(fPartialPath.c_str(), flags, 0666);
+	fFd = openat(fFolderFd, fPartialName.c_str(), flags, 0666);
 	if (fFd < 0 && errno == EEXIST) {
 		// This process never used this name before: it is the leftover of a killed process
 		// that had the same process id.
-		unlink(fPartialPath.c_str());
-		fFd = open(fPartialPath.c_str(), flags, 0666);
+		unlinkat(fFolderFd, fPartialName.c_str(), 0);
+		fFd = openat(fFolderFd, fPartialName.c_str(), flags, 0666);
 	}
 	if (fFd < 0) {
-		fPartialPath.clear();
+		fPartialName.clear();
 		return status_for_errno(errno);
 	}
 	// A movie that replaces a file keeps that file's permissions.
@@ -167,9 +174,13 @@ void FFmpegFileWriter::Discard()
 		close(fFd);
 		fFd = -1;
 	}
-	if (!fPartialPath.empty()) {
-		unlink(fPartialPath.c_str());
-		fPartialPath.clear();
+	if (!fPartialName.empty()) {
+		unlinkat(fFolderFd, fPartialName.c_str(), 0);
+		fPartialName.clear();
+	}
+	if (fFolderFd >= 0) {
+		close(fFolderFd);
+		fFolderFd = -1;
 	}
 }
 
@@ -233,10 +244,12 @@ status_t FFmpegFileWriter::CloseFile()
 	if (close(fFd) != 0 && status == B_OK)
 		status = status_for_errno(errno);
 	fFd = -1;
+	// Into place by the paths as they are now: a folder moved away or made read-only since the
+	// movie was begun fails here (and the hidden file is removed from where it is).
 	if (status == B_OK && rename(fPartialPath.c_str(), fTargetPath.c_str()) != 0)
 		status = status_for_errno(errno);
 	if (status == B_OK)
-		fPartialPath.clear();
+		fPartialName.clear();
 	Discard();
 	fClosed = true;
 	return status;

@@ -36,6 +36,10 @@ private:
 	const FormatEntry& fFormat;
 	std::string fTargetPath;
 	std::string fPartialPath;
+	// The hidden file's name in the folder it was made in, and that folder, open: the hidden file
+	// is removed from there also when the folder was moved or made read-only for paths since.
+	std::string fPartialName;
+	int fFolderFd = -1;
 	int fFd = -1;
 	OutputContextPtr fMuxer;
 	std::unique_ptr<FFmpegTrackWriter> fTrack;

@@ -3,6 +3,7 @@
 // existing file stays byte-identical and no partial movie is left.
 #include "MediaTestSupport.h"
 #include "MovieReader.h"
+#include "TestMounts.h"
 
 #include <MediaFile.h>
 #include <MediaTrack.h>
@@ -15,8 +16,6 @@
 #include <filesystem>
 #include <functional>
 
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -256,33 +255,50 @@ TEST(MovieFile, FolderWithoutWritePermissionIsRefused)
 	}
 }
 
-// A small tmpfs of its own, when this process may mount one (root with mount rights). It is
-// mounted in a mount namespace private to this test process, so it goes away with it.
-class SmallTmpfs {
-public:
-	explicit SmallTmpfs(const std::string& path, const char* options)
-		: fPath(path)
-	{
-		static const bool sPrivate = unshare(CLONE_NEWNS) == 0
-			&& mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-		std::filesystem::create_directory(fPath);
-		fMounted = sPrivate && mount("tmpfs", fPath.c_str(), "tmpfs", 0, options) == 0;
+// The folder moved away, or made read-only through a view put over it, while the movie is
+// written: the close fails for that reason, and the hidden file goes from wherever it is now.
+TEST(MovieFile, FolderMovedOrMadeReadOnlyMidwayKeepsTheOldFileAndLeavesNothing)
+{
+	struct Case {
+		const char* what;
+		status_t expected;
+	} cases[] = {{"moved", B_ENTRY_NOT_FOUND}, {"read-only", B_READ_ONLY_DEVICE}};
+	Movie movie = AviWith("mpeg4");
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		TempFolder folder;
+		const std::string output = folder.File("output");
+		std::filesystem::create_directory(output);
+		write_whole_file(output + "/out.avi", kOldContent);
+		entry_ref ref;
+		ref.set_directory_path(output.c_str());
+		ref.set_name("out.avi");
+		ReadOnlyView view(output);
+		std::string now = output;
+		{
+			BMediaFile file(&ref, &movie.format);
+			media_format format = raw_video(64, 48);
+			BMediaTrack* track = file.CreateTrack(&format, &movie.codec);
+			ASSERT_NE(track, nullptr);
+			ASSERT_EQ(file.CommitHeader(), B_OK);
+			std::vector<uint8_t> frame = detailed_frame(64, 48);
+			ASSERT_EQ(track->WriteFrames(frame.data(), 1, B_MEDIA_KEY_FRAME), B_OK);
+			if (c.expected == B_ENTRY_NOT_FOUND) {
+				now = folder.File("moved");
+				std::filesystem::rename(output, now);
+			} else if (!view.Mount()) {
+				GTEST_SKIP() << "cannot mount here (needs root with mount rights)";
+			}
+			EXPECT_EQ(file.CloseFile(), c.expected);
+		}
+		view.Unmount();
+		std::vector<std::string> names;
+		for (const auto& entry : std::filesystem::directory_iterator(now))
+			names.push_back(entry.path().filename().string());
+		EXPECT_EQ(names, std::vector<std::string>{"out.avi"});
+		EXPECT_EQ(read_whole_file(now + "/out.avi"), kOldContent);
 	}
-	~SmallTmpfs()
-	{
-		if (fMounted)
-			umount2(fPath.c_str(), MNT_DETACH);
-	}
-	bool Mounted() const { return fMounted; }
-	bool RemountReadOnly()
-	{
-		return mount(nullptr, fPath.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-	}
-
-private:
-	std::string fPath;
-	bool fMounted = false;
-};
+}
 
 TEST(MovieFile, ReadOnlyFileSystemIsRefused)
 {
