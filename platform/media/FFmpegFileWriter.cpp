@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -115,22 +116,10 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 	}
 
 	fFolderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-	if (fFolderFd < 0) {
-		fPartialName.clear();
+	if (fFolderFd < 0)
 		return status_for_errno(errno);
-	}
-	const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-	fFd = openat(fFolderFd, fPartialName.c_str(), flags, 0666);
-	if (fFd < 0 && errno == EEXIST) {
-		// This process never used this name before: it is the leftover of a killed process
-		// that had the same process id.
-		unlinkat(fFolderFd, fPartialName.c_str(), 0);
-		fFd = openat(fFolderFd, fPartialName.c_str(), flags, 0666);
-	}
-	if (fFd < 0) {
-		fPartialName.clear();
-		return status_for_errno(errno);
-	}
+	if (status_t status = OpenPartial(); status != B_OK)
+		return status;
 	// A movie that replaces a file keeps that file's permissions.
 	if (replacedMode != 0)
 		fchmod(fFd, replacedMode);
@@ -155,6 +144,49 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 	return B_OK;
 }
 
+status_t FFmpegFileWriter::OpenPartial()
+{
+	fFd = openat(fFolderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+	if (fFd >= 0) {
+		// It is named through its entry in /proc; without /proc it could never be.
+		char self[64];
+		snprintf(self, sizeof(self), "/proc/self/fd/%d", fFd);
+		if (access(self, F_OK) == 0) {
+			fUnnamed = true;
+			return B_OK;
+		}
+		close(fFd);
+	}
+	const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+	fFd = openat(fFolderFd, fPartialName.c_str(), flags, 0666);
+	if (fFd < 0 && errno == EEXIST) {
+		// This process never used this name before: it is the leftover of a killed process
+		// that had the same process id.
+		unlinkat(fFolderFd, fPartialName.c_str(), 0);
+		fFd = openat(fFolderFd, fPartialName.c_str(), flags, 0666);
+	}
+	if (fFd < 0)
+		return status_for_errno(errno);
+	fNamed = true;
+	return B_OK;
+}
+
+status_t FFmpegFileWriter::NamePartial()
+{
+	char self[64];
+	snprintf(self, sizeof(self), "/proc/self/fd/%d", fFd);
+	int result = linkat(AT_FDCWD, self, fFolderFd, fPartialName.c_str(), AT_SYMLINK_FOLLOW);
+	if (result != 0 && errno == EEXIST) {
+		// The leftover of a killed process that had our process id (see OpenPartial()).
+		unlinkat(fFolderFd, fPartialName.c_str(), 0);
+		result = linkat(AT_FDCWD, self, fFolderFd, fPartialName.c_str(), AT_SYMLINK_FOLLOW);
+	}
+	if (result != 0)
+		return status_for_errno(errno);
+	fNamed = true;
+	return B_OK;
+}
+
 void FFmpegFileWriter::Discard()
 {
 	// The track goes with the writer; until then it stays, released, for the BMediaTrack that
@@ -174,9 +206,9 @@ void FFmpegFileWriter::Discard()
 		close(fFd);
 		fFd = -1;
 	}
-	if (!fPartialName.empty()) {
+	if (fNamed) {
 		unlinkat(fFolderFd, fPartialName.c_str(), 0);
-		fPartialName.clear();
+		fNamed = false;
 	}
 	if (fFolderFd >= 0) {
 		close(fFolderFd);
@@ -241,6 +273,8 @@ status_t FFmpegFileWriter::CloseFile()
 	// On disk before it replaces anything, so that a crash cannot leave a truncated movie.
 	if (status == B_OK && fsync(fFd) != 0)
 		status = status_for_errno(errno);
+	if (status == B_OK && fUnnamed)
+		status = NamePartial();
 	if (close(fFd) != 0 && status == B_OK)
 		status = status_for_errno(errno);
 	fFd = -1;
@@ -249,7 +283,7 @@ status_t FFmpegFileWriter::CloseFile()
 	if (status == B_OK && rename(fPartialPath.c_str(), fTargetPath.c_str()) != 0)
 		status = status_for_errno(errno);
 	if (status == B_OK)
-		fPartialName.clear();
+		fNamed = false;
 	Discard();
 	fClosed = true;
 	return status;

@@ -2,6 +2,7 @@
 // read-only, filled up. An older movie at the output path stays as it was, byte for byte, no
 // hidden part of the new one is left anywhere, and an error line says what happened.
 #include "AppHarness.h"
+#include "ProcessUsage.h"
 
 #include <TestMounts.h>
 
@@ -30,13 +31,6 @@ std::vector<std::string> Names(const std::string& folder)
 		names.push_back(entry.path().filename().string());
 	std::sort(names.begin(), names.end());
 	return names;
-}
-
-bool HoldsHiddenFile(const std::string& folder)
-{
-	const std::vector<std::string> names = Names(folder);
-	return std::any_of(names.begin(), names.end(),
-		[](const std::string& name) { return name.starts_with("."); });
 }
 
 std::string Contents(const std::string& path)
@@ -85,13 +79,13 @@ protected:
 		WriteFile(fMovie, kOldMovie);
 	}
 
-	// Starts the render, does fault once the new movie's hidden file is there (the first frame
-	// is about to be written), and waits for the render to end. What it printed.
+	// Starts the render, does fault once the new movie is being written (the first frame is
+	// about to be), and waits for the render to end. What it printed.
 	std::string RenderWith(const std::function<void()>& fault)
 	{
 		StderrCapture errors;
 		const std::string output = fOutput;
-		fScreen.PauseWhen([output] { return HoldsHiddenFile(output); });
+		fScreen.PauseWhen([output] { return writes_into(0, output); });
 		StartMovie();
 		EXPECT_TRUE(fScreen.WaitUntilPaused()) << "the render did not start";
 		fault();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,4 +43,23 @@ ProcessUsage ProcessUsage::Now()
 	usage.threads = CountEntries("/proc/self/task");
 	usage.bytesRead = Field("/proc/self/io", "rchar:", 1);
 	return usage;
+}
+
+bool writes_into(pid_t pid, const std::string& folder)
+{
+	const std::string process = "/proc/" + (pid == 0 ? std::string("self") : std::to_string(pid));
+	std::error_code error;
+	for (const auto& entry : std::filesystem::directory_iterator(process + "/fd", error)) {
+		const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+		if (error || !target.starts_with(folder + "/"))
+			continue;
+		std::ifstream info(process + "/fdinfo/" + entry.path().filename().string());
+		std::string line;
+		while (std::getline(info, line)) {
+			if (line.starts_with("flags:")
+				&& (std::stoi(line.substr(6), nullptr, 8) & O_ACCMODE) != O_RDONLY)
+				return true;
+		}
+	}
+	return false;
 }

@@ -4,6 +4,9 @@
 #define PROCESS_USAGE_H
 
 #include <cstdint>
+#include <string>
+
+#include <sys/types.h>
 
 struct ProcessUsage {
 	int64_t residentBytes = 0;  // VmRSS
@@ -14,5 +17,9 @@ struct ProcessUsage {
 
 	static ProcessUsage Now();
 };
+
+// Whether process pid (0: this one) holds a file open for writing in folder: a movie being
+// written there, whether or not its file has a name yet.
+bool writes_into(pid_t pid, const std::string& folder);
 
 #endif
