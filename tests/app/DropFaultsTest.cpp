@@ -25,11 +25,36 @@ namespace {
 using namespace test_pictures;
 namespace fs = std::filesystem;
 
-// What entries need: for each, its item and its text with the terminating NUL.
-int64_t EntryBytes(int64_t count, int64_t textBytes)
-{
-	return count * int64_t(sizeof(BStringItem)) + textBytes;
-}
+// What entries need, as this build allocates them (the sanitizers' allocator adds to every
+// allocation): 100,000 entries with texts of the drop's mean length, made alone and kept while
+// they live, each taking its item and its text.
+class EntrySample {
+public:
+	EntrySample(int64_t count, int64_t textBytes)
+		: fCount(count)
+	{
+		const std::string text(size_t(textBytes / count), 'e');
+		fItems.resize(kSampled);
+		const int64_t before = ProcessUsage::Now().residentBytes;
+		for (BStringItem*& item : fItems)
+			item = new BStringItem(text.c_str());
+		fBytesEach = double(ProcessUsage::Now().residentBytes - before) / kSampled;
+	}
+	~EntrySample()
+	{
+		for (BStringItem* item : fItems)
+			delete item;
+	}
+
+	// What all the drop's entries need.
+	int64_t Bytes() const { return int64_t(fBytesEach * double(fCount)); }
+
+private:
+	static constexpr int kSampled = 100000;
+	int64_t fCount;
+	std::vector<BStringItem*> fItems;
+	double fBytesEach = 0;
+};
 
 class OddDrops : public AppHarness {
 protected:
@@ -185,12 +210,13 @@ TEST_F(OddDrops, TextOfAMillionLines)
 		text += line + "\n";
 		textBytes += int64_t(line.size()) + 1;
 	}
+	const EntrySample need(1000000, textBytes);
 	const ProcessUsage before = ProcessUsage::Now();
 	ASSERT_EQ(fScreen.DropText(fWindow, ListPoint(), text), B_OK);
 	text.clear();
 	text.shrink_to_fit();
 	ASSERT_EQ(fScreen.WaitForIdle(fWindow, 500000000), B_OK);
-	ExpectMemoryWithinTwiceTheEntries(before, EntryBytes(1000000, textBytes), textBytes);
+	ExpectMemoryWithinTwiceTheEntries(before, need.Bytes(), textBytes);
 
 	const ListSummary list = Summary();
 	EXPECT_EQ(list.count, 1000000);
@@ -219,12 +245,14 @@ TEST_F(OddDrops, TextFileOfTwoHundredMegabytes)
 			lines++;
 		}
 	}
-	ASSERT_EQ(setxattr(path.c_str(), "user.BEOS:TYPE", "text/plain", 11, 0), 0)
-		<< "no extended attributes here: " << strerror(errno);
+	// Typed by its attribute where the file system keeps one; its content is plain text either
+	// way, which is the type the storage kit reads from it otherwise.
+	setxattr(path.c_str(), "user.BEOS:TYPE", "text/plain", 11, 0);
+	const EntrySample need(lines, textBytes);
 	const ProcessUsage before = ProcessUsage::Now();
 	ASSERT_EQ(fScreen.DropFiles(fWindow, ListPoint(), {path}), B_OK);
 	ASSERT_EQ(fScreen.WaitForIdle(fWindow, 500000000), B_OK);
-	ExpectMemoryWithinTwiceTheEntries(before, EntryBytes(lines, textBytes), textBytes);
+	ExpectMemoryWithinTwiceTheEntries(before, need.Bytes(), textBytes);
 
 	const ListSummary list = Summary();
 	EXPECT_EQ(list.count, lines);

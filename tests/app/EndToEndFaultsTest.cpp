@@ -127,22 +127,24 @@ TEST_F(EndToEndFaults, KilledMidRenderThenStartedAgainInTheSameFolder)
 
 TEST_F(EndToEndFaults, OutputFolderMadeReadOnlyMidRender)
 {
-	// As a user who is not root, who may write only where the folder lets them. The pictures and
-	// the home folder are readable to all.
-	fProgram.Kill();
-	fs::permissions(fFolder.Path(), fs::perms(0755));
+	// As a user who is not root (root may write anywhere), who may write only where the folder
+	// lets them: root's test runs the program as another user, with the pictures and the home
+	// folder readable to all.
 	const std::string output = fFolder.File("output");
 	fs::create_directory(output);
 	const std::string movie = output + "/movie.avi";
 	WriteFile(movie, kOldMovie);
-	if (chown(output.c_str(), kNobody, kNobody) != 0 || chown(movie.c_str(), kNobody, kNobody) != 0)
-		GTEST_SKIP() << "cannot give the folder to another user here: " << strerror(errno);
-	// Its error lines go to a file that user may write.
-	WriteFile(fErrors, std::string());
-	ASSERT_EQ(chown(fErrors.c_str(), kNobody, kNobody), 0);
-	if (!CanBecome(kNobody))
-		GTEST_SKIP() << "cannot run the program as another user here";
-	StartProgram(kNobody);
+	if (geteuid() == 0) {
+		fProgram.Kill();
+		if (!CanBecome(kNobody))
+			GTEST_SKIP() << "cannot run the program as another user here";
+		fs::permissions(fFolder.Path(), fs::perms(0755));
+		// Its folder, its older movie and the file its error lines go to are that user's.
+		WriteFile(fErrors, std::string());
+		for (const std::string& path : {output, movie, fErrors})
+			ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << strerror(errno);
+		StartProgram(kNobody);
+	}
 	PrepareRender(movie, 12);
 
 	ASSERT_TRUE(Click(kCreateButton));

@@ -6,6 +6,7 @@
 
 #include <MovieReader.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,15 +32,19 @@ TEST_F(RepeatedRender, FiveHundredPicturesTwentyTimesHoldNothingMore)
 	Type("filename", movie);
 
 	// The first renders fill what is made once (the encoder's tables, the decoders' state,
-	// caches of a fixed size); from then on nothing may grow.
+	// caches of a fixed size, worker threads, which end again when idle); from then on nothing
+	// may grow.
 	constexpr int kSettled = 3;
 	constexpr int kRenders = 20;
 	ProcessUsage settled;
+	int mostThreads = 0;
 	for (int i = 1; i <= kRenders; i++) {
 		CreateMovie();
 		const ProcessUsage now = ProcessUsage::Now();
 		std::printf("render %2d: %lld kB resident, %d files, %d threads\n", i,
 			(long long)(now.residentBytes / 1024), now.openFiles, now.threads);
+		if (i <= kSettled)
+			mostThreads = std::max(mostThreads, now.threads);
 		if (i == kSettled)
 			settled = now;
 		if (i == kSettled || i == kRenders) {
@@ -49,13 +54,13 @@ TEST_F(RepeatedRender, FiveHundredPicturesTwentyTimesHoldNothingMore)
 		}
 		if (i > kSettled) {
 			EXPECT_EQ(now.openFiles, settled.openFiles) << "render " << i;
-			EXPECT_EQ(now.threads, settled.threads) << "render " << i;
+			EXPECT_LE(now.threads, mostThreads) << "render " << i;
 		}
 	}
 	const ProcessUsage last = ProcessUsage::Now();
 	RecordProperty("resident_growth_kb",
 		std::to_string((last.residentBytes - settled.residentBytes) / 1024));
-	// Seventeen renders of 500 frames: a leak of even a frame's 3 kB each time would be 25 MB.
+	// Seventeen renders of 500 frames: keeping even 1 kB of every frame would be 8 MB.
 	EXPECT_LT(last.residentBytes - settled.residentBytes, 8 << 20);
 	EXPECT_TRUE(AnswersAtOnce());
 }
