@@ -78,8 +78,7 @@ status_t CheckPath(const char* path, off_t* size)
 {
 	if (path == nullptr || path[0] == '\0')
 		return B_BAD_VALUE;
-	// Room for the option brackets added below.
-	if (std::strlen(path) + 2 >= PATH_MAX)
+	if (std::strlen(path) >= PATH_MAX)
 		return B_NAME_TOO_LONG;
 	// libvips and the decoders under it take names as UTF-8.
 	if (!g_utf8_validate(path, -1, nullptr))
@@ -117,12 +116,72 @@ ssize_t ReadStart(const char* path, uint8* start, size_t size)
 	return length;
 }
 
-// Whether the file may go to ImageMagick (see MagickFormats.h).
-bool MagickMayRead(const char* path)
+// The first bytes of a file, for the loaders that cannot be asked about it directly.
+struct FileStart {
+	uint8 bytes[4096];
+	size_t length = 0;
+
+	explicit FileStart(const char* path)
+	{
+		const int fd = open(path, O_RDONLY | O_CLOEXEC);
+		if (fd < 0)
+			return;
+		const ssize_t got = read(fd, bytes, sizeof(bytes));
+		close(fd);
+		length = got > 0 ? size_t(got) : 0;
+	}
+};
+
+// Whether a loader's own test of whether a file is its kind may be run on the file. Two of those
+// tests read far more than a header of a file that is not theirs: Radiance's reads the whole of
+// the first line, which in a file without a newline is the whole file (4 GB of zeros take a
+// quarter of a minute), and ImageMagick's pings the whole file; ImageMagick also reads formats
+// that are not pictures (see MagickFormats.h). They are asked only when the start of the file
+// is theirs: Radiance's "#?" and a first line within the bytes read here, a raster signature.
+bool MayTest(std::string_view nickname, const FileStart& start)
 {
-	uint8 start[kMagickSignatureLength];
-	const ssize_t length = ReadStart(path, start, sizeof(start));
-	return length > 0 && IsMagickRaster(start, size_t(length));
+	if (nickname == "magickload")
+		return IsMagickRaster(start.bytes, start.length);
+	if (nickname == "radload") {
+		return start.length > 2 && start.bytes[0] == '#' && start.bytes[1] == '?'
+			&& std::memchr(start.bytes, '\n', start.length) != nullptr;
+	}
+	return true;
+}
+
+struct LoaderSearch {
+	const char* path;
+	const FileStart* start;
+};
+
+// As libvips chooses a loader for a file, loader by loader in its order: the file loaders only,
+// each by its test of the file where it has one, else by the name's suffix.
+void* MatchLoader(void* loaderClass, void* searchData, void*)
+{
+	auto* load = static_cast<VipsForeignLoadClass*>(loaderClass);
+	const auto* search = static_cast<const LoaderSearch*>(searchData);
+	const std::string_view nickname = VIPS_OBJECT_CLASS(load)->nickname;
+	if (nickname.ends_with("_source") || nickname.ends_with("_buffer"))
+		return nullptr;
+	if (load->is_a != nullptr) {
+		if (MayTest(nickname, *search->start) && load->is_a(search->path))
+			return load;
+		return nullptr;
+	}
+	const char** suffixes = VIPS_FOREIGN_CLASS(load)->suffs;
+	if (suffixes != nullptr && vips_filename_suffix_match(search->path, suffixes))
+		return load;
+	return nullptr;
+}
+
+// The nickname of the loader for the file at path, or NULL when no loader takes it.
+const char* FindLoader(const char* path)
+{
+	const FileStart start(path);
+	LoaderSearch search{path, &start};
+	auto* load = static_cast<VipsForeignLoadClass*>(
+		vips_foreign_map("VipsForeignLoad", MatchLoader, &search, nullptr));
+	return load != nullptr ? VIPS_OBJECT_CLASS(load)->nickname : nullptr;
 }
 
 // Whether a netpbm file's header claims a side of 0 (see NetpbmHeader.h).
@@ -378,16 +437,8 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 	if (!VipsRuntime::Start())
 		return B_NO_TRANSLATOR;
 
-	// libvips reads a trailing "[...]" of a name as load options; an empty set of its own keeps
-	// a real name that ends in brackets whole while the loader is chosen.
-	const std::string name = std::string(path) + "[]";
-	const char* loaderType = vips_foreign_find_load(name.c_str());
-	if (loaderType == nullptr)
-		return B_NO_TRANSLATOR;
-	const char* loader = vips_nickname_find(g_type_from_name(loaderType));
+	const char* loader = FindLoader(path);
 	if (loader == nullptr || IsTableLoader(loader))
-		return B_NO_TRANSLATOR;
-	if (std::string_view(loader) == "magickload" && !MagickMayRead(path))
 		return B_NO_TRANSLATOR;
 	if (std::string_view(loader) == "ppmload" && NetpbmSideIsEmpty(path))
 		return B_ILLEGAL_DATA;

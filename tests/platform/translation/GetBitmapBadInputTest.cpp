@@ -18,6 +18,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -262,6 +263,47 @@ TEST(GetBitmapBadInput, AClaimedSizeWithoutDataTakesNoMemory)
 		EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << path << ": kilobytes";
 		EXPECT_LT(PeakAddressSpace() - peakBefore, 1024 * 1024)
 			<< path << ": kilobytes of address space";
+	}
+}
+
+// The bytes this process has read so far ("rchar": every read, from the disk or the page cache).
+long long BytesRead()
+{
+	std::ifstream io("/proc/self/io");
+	std::string line;
+	while (std::getline(io, line)) {
+		if (line.starts_with("rchar:"))
+			return std::stoll(line.substr(6));
+	}
+	ADD_FAILURE() << "no rchar in /proc/self/io";
+	return 0;
+}
+
+// A huge file that is no picture (4 GB of zeros, sparse, so made at once) is refused from its
+// start: reading through it would keep the caller waiting for as long as the disk takes. Some
+// begin as a format would: Radiance's "#?", a bitmap's "BM".
+TEST(GetBitmapBadInput, AHugeFileThatIsNoPictureIsRefusedFromItsStart)
+{
+	StartVips();
+	TempFolder folder;
+	struct Case {
+		const char* name;
+		const char* start;
+	} cases[] = {
+		{"zeros.png", ""},
+		{"zeros.hdr", ""},
+		{"zeros", ""},
+		{"radiance.hdr", "#?RADIANCE"},
+		{"bitmap.bmp", "BM"},
+	};
+	for (const Case& c : cases) {
+		const std::string path = folder.File(c.name);
+		WriteFile(path, std::string(c.start));
+		ASSERT_EQ(truncate(path.c_str(), off_t(4) << 30), 0);
+		const long long before = BytesRead();
+		std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
+		EXPECT_EQ(bitmap, nullptr) << c.name;
+		EXPECT_LT(BytesRead() - before, 16 << 20) << c.name << ": bytes read";
 	}
 }
 
