@@ -197,6 +197,7 @@ if [[ $jobs == *" J1 "* ]]; then
   while read -r t n; do
     shots+=" ${t}s:$(bar_pixels "$work/shots/$n.png")"
   done <"$work/shots/times"
+  rm -rf "$root/build/bench/render-shots"
   mkdir -p "$root/build/bench/render-shots"
   cp "$work/shots/"*.png "$root/build/bench/render-shots/" 2>/dev/null || true
   if add_probes; then

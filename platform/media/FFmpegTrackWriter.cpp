@@ -10,6 +10,8 @@
 #include <new>
 #include <system_error>
 
+#include <sched.h>
+
 extern "C" {
 #include <libavutil/opt.h>
 }
@@ -31,6 +33,16 @@ constexpr int32 kFramesInFlight = 3;
 constexpr uint32 kMostQuantizers = 3;
 // Frames of fewer lines are converted on one thread.
 constexpr int32 kSliceThreadsFrom = 240;
+
+// The cores this process may run on (taskset and cgroups narrow them), which
+// std::thread::hardware_concurrency() does not see.
+uint32 UsableCores()
+{
+	cpu_set_t cores;
+	if (sched_getaffinity(0, sizeof(cores), &cores) == 0)
+		return uint32(std::max(1, CPU_COUNT(&cores)));
+	return std::max(1u, std::thread::hardware_concurrency());
+}
 
 bool IsX264(const EncoderEntry& encoder)
 {
@@ -348,8 +360,7 @@ status_t FFmpegTrackWriter::Open()
 	fStream->time_base = context->time_base;
 	fStream->avg_frame_rate = fRate;
 	fStream->r_frame_rate = fRate;
-	const uint32 quantizers = UsesPalette()
-		? std::clamp(std::thread::hardware_concurrency(), 1u, kMostQuantizers) : 0;
+	const uint32 quantizers = UsesPalette() ? std::min(UsableCores(), kMostQuantizers) : 0;
 	fMaximumInFlight = kFramesInFlight + int32(quantizers);
 	// Every frame in circulation (those in flight and the one being converted) comes back to
 	// this list; with its room taken now, giving one back cannot fail on a worker's thread.
