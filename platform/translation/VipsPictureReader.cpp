@@ -8,6 +8,7 @@
 #include <JpegPixels.h>
 #include <MagickFormats.h>
 #include <NetpbmHeader.h>
+#include <PdfTrailer.h>
 #include <PixelRows.h>
 #include <VipsRuntime.h>
 
@@ -190,6 +191,20 @@ bool NetpbmSideIsEmpty(const char* path)
 	uint8 start[kNetpbmHeaderLength];
 	const ssize_t length = ReadStart(path, start, sizeof(start));
 	return length > 0 && NetpbmHasEmptySide(start, size_t(length));
+}
+
+// Whether a PDF's trailer sends its reader past the end of the file (see PdfTrailer.h).
+bool PdfTrailerPointsPastEnd(const char* path, off_t fileSize)
+{
+	const int fd = open(path, O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return false;
+	std::unique_ptr<uint8[]> tail(new uint8[kPdfTailLength]);
+	const off_t from = std::max<off_t>(0, fileSize - off_t(kPdfTailLength));
+	const ssize_t length = pread(fd, tail.get(), kPdfTailLength, from);
+	close(fd);
+	return length > 0
+		&& PdfCrossReferenceIsPastEnd(tail.get(), size_t(length), uint64(fileSize));
 }
 
 bool FitsBitmap(int width, int height)
@@ -441,6 +456,8 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 	if (loader == nullptr || IsTableLoader(loader))
 		return B_NO_TRANSLATOR;
 	if (std::string_view(loader) == "ppmload" && NetpbmSideIsEmpty(path))
+		return B_ILLEGAL_DATA;
+	if (std::string_view(loader) == "pdfload" && PdfTrailerPointsPastEnd(path, fileSize))
 		return B_ILLEGAL_DATA;
 
 	// The loader is called with the name as it is (no option parsing), and only the header is

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -304,6 +307,46 @@ TEST(GetBitmapBadInput, AHugeFileThatIsNoPictureIsRefusedFromItsStart)
 		std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
 		EXPECT_EQ(bitmap, nullptr) << c.name;
 		EXPECT_LT(BytesRead() - before, 16 << 20) << c.name << ": bytes read";
+	}
+}
+
+// The PDFs on which poppler never returned and took memory without bound (kept for the fuzz
+// replay in fuzz/crashers/get_bitmap/, named "pdf-..."): each is refused within a second. Each
+// is read in a child process whose alarm ends it after that second, so that one that hangs
+// again fails here instead of taking the machine's memory; the child reads a good PDF first, so
+// that the second is the refusal's alone.
+TEST(GetBitmapBadInput, PdfsThatHangPopplerAreRefusedWithinASecond)
+{
+	std::vector<std::string> inputs;
+	for (const auto& entry : std::filesystem::directory_iterator(GET_BITMAP_CRASHERS)) {
+		if (entry.path().filename().string().starts_with("pdf-"))
+			inputs.push_back(entry.path().string());
+	}
+	ASSERT_FALSE(inputs.empty()) << "no PDFs kept in " << GET_BITMAP_CRASHERS;
+	TempFolder folder;
+	const std::string good = folder.File("good.pdf");
+	WritePdf(good, 64, 48, {200, 40, 40}, {40, 80, 200});
+	for (const std::string& input : inputs) {
+		const pid_t child = fork();
+		ASSERT_GE(child, 0);
+		if (child == 0) {
+			std::unique_ptr<BBitmap> warm(BTranslationUtils::GetBitmap(good.c_str()));
+			if (warm == nullptr)
+				_exit(3);
+			alarm(1);
+			std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(input.c_str()));
+			_exit(bitmap == nullptr ? 0 : 2);
+		}
+		int status = 0;
+		ASSERT_EQ(waitpid(child, &status, 0), child);
+		if (WIFSIGNALED(status)) {
+			ADD_FAILURE() << input << ": not refused within a second (signal "
+						  << WTERMSIG(status) << ")";
+		} else {
+			EXPECT_NE(WEXITSTATUS(status), 3) << "the good PDF did not load";
+			EXPECT_NE(WEXITSTATUS(status), 2) << input << ": read as a picture";
+			EXPECT_EQ(WEXITSTATUS(status), 0) << input;
+		}
 	}
 }
 
