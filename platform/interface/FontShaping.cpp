@@ -171,11 +171,13 @@ PangoState& Pango()
 
 const char* const kPlainFeatures = "kern 0, liga 0, clig 0";
 
-bool KeepsPlainLook(PangoScript script)
+// Pango gives GLib's scripts (GUnicodeScript), which name many more than PangoScript does (Tangsa,
+// Kawi, ...): a script is taken as a number, never loaded as a PangoScript it may not be.
+bool KeepsPlainLook(int script)
 {
-	return script == PANGO_SCRIPT_LATIN || script == PANGO_SCRIPT_GREEK
-		|| script == PANGO_SCRIPT_CYRILLIC || script == PANGO_SCRIPT_COMMON
-		|| script == PANGO_SCRIPT_INHERITED;
+	return script == G_UNICODE_SCRIPT_LATIN || script == G_UNICODE_SCRIPT_GREEK
+		|| script == G_UNICODE_SCRIPT_CYRILLIC || script == G_UNICODE_SCRIPT_COMMON
+		|| script == G_UNICODE_SCRIPT_INHERITED;
 }
 
 // Latin, Greek and Cyrillic keep the look they always had here: DejaVu's letters at their own
@@ -193,8 +195,9 @@ PangoAttrList* PlainLookAttributes(const std::string& text)
 	do {
 		const char* start = nullptr;
 		const char* end = nullptr;
-		PangoScript script = PANGO_SCRIPT_COMMON;
-		pango_script_iter_get_range(scripts, &start, &end, &script);
+		GUnicodeScript script = G_UNICODE_SCRIPT_COMMON;
+		pango_script_iter_get_range(scripts, &start, &end,
+			reinterpret_cast<PangoScript*>(&script));
 		if (!KeepsPlainLook(script) || start == end)
 			continue;
 		PangoAttribute* features = pango_attr_font_features_new(kPlainFeatures);
@@ -299,7 +302,7 @@ void Shape(const FontFace* face, float size, const ValidText& valid, size_t give
 		cairo_scaled_font_t* font = item->analysis.font != nullptr
 			? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(item->analysis.font))
 			: nullptr;
-		if (font != nullptr && KeepsPlainLook(PangoScript(item->analysis.script)))
+		if (font != nullptr && KeepsPlainLook(item->analysis.script))
 			UseHintedAdvances(pango, font, glyphs);
 		int glyphX = x;
 		clusterStarts[size_t(item->offset)] = true;
