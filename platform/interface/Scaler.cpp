@@ -1,5 +1,6 @@
 #include "Scaler.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -449,6 +450,7 @@ private:
 
 	void Work()
 	{
+		pthread_setname_np(pthread_self(), "scaler");
 		std::unique_lock<std::mutex> lock(fLock);
 		for (;;) {
 			fWork.wait(lock, [&] { return !fQueue.empty(); });
