@@ -302,6 +302,28 @@ int main(int argc, char** argv)
 	}
 	SavePng(frameBits, frameStride, folder + "/frameloom.png");
 
+	// The render loop's common shrinks, with the threads the scaler picks itself (run under
+	// taskset to see what two cores give): a 1080p picture into a 720p frame, and the frame into
+	// the window's preview. Their pictures are the photo scaled by the same scaler.
+	set_scale_threads(8);
+	{
+		BBitmap hd(BRect(0, 0, 1919, 1079), B_RGB32);
+		Painter hdPainter;
+		hdPainter.Attach(&hd);
+		hdPainter.DrawBitmap(&picture, picture.Bounds(), hd.Bounds());
+		BBitmap frame720(BRect(0, 0, 1279, 719), B_RGB32);
+		BBitmap preview(BRect(0, 0, 319, 239), B_RGB32);
+		Painter framePainter, previewPainter;
+		framePainter.Attach(&frame720);
+		previewPainter.Attach(&preview);
+		const double toFrame = Time([&] {
+			framePainter.DrawBitmap(&hd, hd.Bounds(), frame720.Bounds()); }, 41);
+		const double toPreview = Time([&] {
+			previewPainter.DrawBitmap(&frame, frame.Bounds(), preview.Bounds()); }, 41);
+		std::printf("%-34s %7.2f ms\n", "Frameloom 1920x1080 -> 1280x720", toFrame);
+		std::printf("%-34s %7.2f ms\n", "Frameloom 768x576 -> 320x240", toPreview);
+	}
+
 	// libswscale, bicubic.
 	double theirs[2] = {0, 0};
 	for (int i = 0; i < 2; i++) {

@@ -1,13 +1,24 @@
 #include "Scaler.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -167,7 +178,135 @@ struct Job {
 	uint8* out;
 	int32 outBytesPerRow;
 	ScaleAlpha alpha;
+	// The column weights in pairs, (second << 16) | first, zero past each output's taps:
+	// pairPitch pairs per output.
+	std::vector<int32> pairs;
+	int32 pairPitch = 0;
 };
+
+constexpr int32 kMiddleRound = 1 << (kWeightBits - kMiddleBits - 1);
+constexpr int kShift = kWeightBits + kMiddleBits;
+constexpr int32 kRound = 1 << (kShift - 1);
+
+inline int32 Pair(int16 first, int16 second)
+{
+	return int32(uint32(uint16(second)) << 16 | uint16(first));
+}
+
+void MakePairs(Job& job)
+{
+	const Taps& columns = job.columns;
+	const size_t n = columns.count.size();
+	job.pairPitch = (columns.width + 1) / 2;
+	job.pairs.assign(n * size_t(job.pairPitch), 0);
+	for (size_t x = 0; x < n; x++) {
+		const int16* w = &columns.weights[x * size_t(columns.width)];
+		const int32 count = columns.count[x];
+		for (int32 k = 0; k < count; k += 2)
+			job.pairs[x * size_t(job.pairPitch) + size_t(k / 2)]
+				= Pair(w[k], k + 1 < count ? w[k + 1] : int16(0));
+	}
+}
+
+// The vertical pass over n bytes: middle[i] is the weighted sum of rows[k][i], keeping
+// kMiddleBits fractional bits.
+void Vertical(const uint8* const* rows, const int16* weights, int32 count, size_t n,
+	int16* middle)
+{
+	size_t i = 0;
+#if defined(__SSE2__)
+	// Sixteen bytes at a time, the accumulators in registers; two rows per multiply-add, their
+	// bytes interleaved so that each 32-bit lane sums one byte of both.
+	const __m128i zero = _mm_setzero_si128();
+	const __m128i round = _mm_set1_epi32(kMiddleRound);
+	for (; i + 16 <= n; i += 16) {
+		__m128i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
+		for (int32 k = 0; k < count; k += 2) {
+			const bool pair = k + 1 < count;
+			const __m128i w = _mm_set1_epi32(Pair(weights[k], pair ? weights[k + 1] : int16(0)));
+			const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + i));
+			const __m128i r1 = pair
+				? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + i)) : zero;
+			const __m128i lo = _mm_unpacklo_epi8(r0, r1);
+			const __m128i hi = _mm_unpackhi_epi8(r0, r1);
+			acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), w));
+			acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), w));
+			acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), w));
+			acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), w));
+		}
+		constexpr int kDown = kWeightBits - kMiddleBits;
+		acc0 = _mm_srai_epi32(_mm_add_epi32(acc0, round), kDown);
+		acc1 = _mm_srai_epi32(_mm_add_epi32(acc1, round), kDown);
+		acc2 = _mm_srai_epi32(_mm_add_epi32(acc2, round), kDown);
+		acc3 = _mm_srai_epi32(_mm_add_epi32(acc3, round), kDown);
+		_mm_storeu_si128(reinterpret_cast<__m128i*>(middle + i), _mm_packs_epi32(acc0, acc1));
+		_mm_storeu_si128(reinterpret_cast<__m128i*>(middle + i + 8), _mm_packs_epi32(acc2, acc3));
+	}
+#endif
+	for (; i < n; i++) {
+		int32 sum = 0;
+		for (int32 k = 0; k < count; k++)
+			sum += int32(int16(rows[k][i])) * weights[k];
+		middle[i] = int16((sum + kMiddleRound) >> (kWeightBits - kMiddleBits));
+	}
+}
+
+// The horizontal pass of one output row. middle holds the row from the lowest column any
+// output reads, with two zero pixels after it (a pair of taps may reach one pixel past).
+void Horizontal(const Job& job, const int16* middle, uint8* out)
+{
+	const Taps& columns = job.columns;
+	const int32 outCols = job.window.right - job.window.left;
+	const bool opaque = job.alpha == ScaleAlpha::kOpaque;
+	for (int32 x = 0; x < outCols; x++) {
+		const int32* w = &job.pairs[size_t(x) * size_t(job.pairPitch)];
+		const int16* p = &middle[size_t(columns.start[size_t(x)] - columns.low) * 4];
+		const int32 pairs = (columns.count[size_t(x)] + 1) / 2;
+		uint8* o = out + size_t(x) * 4;
+		int32 sum[4];
+#if defined(__SSE2__)
+		// Two source pixels a step: their channels interleaved, one multiply-add gives the four
+		// channels' sums.
+		__m128i acc = _mm_setzero_si128();
+		for (int32 k = 0; k < pairs; k++) {
+			const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k * 8));
+			const __m128i mixed = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+			acc = _mm_add_epi32(acc, _mm_madd_epi16(mixed, _mm_set1_epi32(w[k])));
+		}
+		acc = _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(kRound)), kShift);
+		if (opaque) {
+			// Saturating packs clamp to 0..255 as the scalar form does.
+			const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(acc, acc), acc);
+			const uint32 pixel = uint32(_mm_cvtsi128_si32(bytes)) | 0xff000000u;
+			std::memcpy(o, &pixel, 4);
+			continue;
+		}
+		_mm_storeu_si128(reinterpret_cast<__m128i*>(sum), acc);
+#else
+		sum[0] = sum[1] = sum[2] = sum[3] = 0;
+		for (int32 k = 0; k < pairs * 2; k++) {
+			const int32 weight = k % 2 == 0 ? int16(w[k / 2] & 0xffff) : int16(w[k / 2] >> 16);
+			for (int c = 0; c < 4; c++)
+				sum[c] += weight * p[k * 4 + c];
+		}
+		for (int c = 0; c < 4; c++)
+			sum[c] = (sum[c] + kRound) >> kShift;
+		if (opaque) {
+			o[0] = uint8(std::clamp(sum[0], 0, 255));
+			o[1] = uint8(std::clamp(sum[1], 0, 255));
+			o[2] = uint8(std::clamp(sum[2], 0, 255));
+			o[3] = 255;
+			continue;
+		}
+#endif
+		// Premultiplied colour never exceeds its alpha.
+		const int32 alpha = std::clamp(sum[3], 0, 255);
+		o[0] = uint8(std::clamp(sum[0], 0, alpha));
+		o[1] = uint8(std::clamp(sum[1], 0, alpha));
+		o[2] = uint8(std::clamp(sum[2], 0, alpha));
+		o[3] = uint8(alpha);
+	}
+}
 
 // Output rows [begin, end) of the window (indices from the window's top).
 void RunBand(const Job& job, int32 begin, int32 end)
@@ -176,84 +315,37 @@ void RunBand(const Job& job, int32 begin, int32 end)
 	const Taps& rows = job.rows;
 	const int32 cols = columns.high - columns.low;
 	const size_t n = size_t(cols) * 4;
-	// kOpaque reads the source as it is: its fourth byte is never used in the output.
+	// kOpaque reads the source as it is: its fourth byte is never used in the output. The other
+	// modes convert each source row once, into a ring that holds the rows one output reads
+	// (their starts only grow, so rows.width slots never collide).
 	const bool convert = job.alpha != ScaleAlpha::kOpaque;
-	std::vector<int32> acc(n);
-	std::vector<int16> middle(n);
-	std::vector<uint8> converted[2];
-	if (convert) {
-		converted[0].resize(n);
-		converted[1].resize(n);
-	}
-	const int32 outCols = job.window.right - job.window.left;
+	const size_t ringSize = convert ? size_t(rows.width) : 0;
+	std::vector<uint8> ring(ringSize * n);
+	std::vector<int32> ringRow(ringSize, -1);
+	std::vector<int16> middle(n + 8, 0);
+	std::vector<const uint8*> sources(size_t(rows.width));
 
 	for (int32 y = begin; y < end; y++) {
-		std::fill(acc.begin(), acc.end(), 0);
 		const int16* vw = &rows.weights[size_t(y) * size_t(rows.width)];
 		const int32 count = rows.count[size_t(y)];
-		auto row = [&](int32 k, int buffer) {
+		for (int32 k = 0; k < count; k++) {
+			const int32 sourceRow = rows.start[size_t(y)] + k;
 			const uint8* bits = job.source.bits
-				+ size_t(rows.start[size_t(y)] + k) * size_t(job.source.bytesPerRow)
-				+ size_t(columns.low) * 4;
-			if (!convert)
-				return bits;
-			uint8* out = converted[buffer].data();
-			for (int32 x = 0; x < cols; x++)
-				Convert(bits + size_t(x) * 4, out + size_t(x) * 4, job.alpha);
-			return static_cast<const uint8*>(out);
-		};
-		int32* a = acc.data();
-		// Two rows at a time, as 16-bit products summed in pairs: the form the vectoriser
-		// turns into multiply-add instructions.
-		int32 k = 0;
-		for (; k + 1 < count; k += 2) {
-			const int16 w0 = vw[k];
-			const int16 w1 = vw[k + 1];
-			const uint8* r0 = row(k, 0);
-			const uint8* r1 = row(k + 1, 1);
-			for (size_t i = 0; i < n; i++)
-				a[i] += int32(int16(r0[i]) * w0) + int32(int16(r1[i]) * w1);
-		}
-		if (k < count) {
-			const int16 w0 = vw[k];
-			const uint8* r0 = row(k, 0);
-			for (size_t i = 0; i < n; i++)
-				a[i] += int32(int16(r0[i])) * w0;
-		}
-		constexpr int32 kMiddleRound = 1 << (kWeightBits - kMiddleBits - 1);
-		for (size_t i = 0; i < n; i++)
-			middle[i] = int16((acc[i] + kMiddleRound) >> (kWeightBits - kMiddleBits));
-
-		uint8* out = job.out + size_t(y) * size_t(job.outBytesPerRow);
-		constexpr int kShift = kWeightBits + kMiddleBits;
-		constexpr int32 kRound = 1 << (kShift - 1);
-		for (int32 x = 0; x < outCols; x++) {
-			const int16* hw = &columns.weights[size_t(x) * size_t(columns.width)];
-			const int16* p = &middle[size_t(columns.start[size_t(x)] - columns.low) * 4];
-			int32 b = 0, g = 0, r = 0, a = 0;
-			for (int32 k = 0; k < columns.count[size_t(x)]; k++) {
-				const int32 w = hw[k];
-				b += w * p[0];
-				g += w * p[1];
-				r += w * p[2];
-				a += w * p[3];
-				p += 4;
+				+ size_t(sourceRow) * size_t(job.source.bytesPerRow) + size_t(columns.low) * 4;
+			if (convert) {
+				const size_t slot = size_t(sourceRow) % ringSize;
+				uint8* converted = &ring[slot * n];
+				if (ringRow[slot] != sourceRow) {
+					for (int32 x = 0; x < cols; x++)
+						Convert(bits + size_t(x) * 4, converted + size_t(x) * 4, job.alpha);
+					ringRow[slot] = sourceRow;
+				}
+				bits = converted;
 			}
-			uint8* o = out + size_t(x) * 4;
-			if (job.alpha == ScaleAlpha::kOpaque) {
-				o[0] = uint8(std::clamp((b + kRound) >> kShift, 0, 255));
-				o[1] = uint8(std::clamp((g + kRound) >> kShift, 0, 255));
-				o[2] = uint8(std::clamp((r + kRound) >> kShift, 0, 255));
-				o[3] = 255;
-			} else {
-				// Premultiplied colour never exceeds its alpha.
-				const int32 alpha = std::clamp((a + kRound) >> kShift, 0, 255);
-				o[0] = uint8(std::clamp((b + kRound) >> kShift, 0, alpha));
-				o[1] = uint8(std::clamp((g + kRound) >> kShift, 0, alpha));
-				o[2] = uint8(std::clamp((r + kRound) >> kShift, 0, alpha));
-				o[3] = uint8(alpha);
-			}
+			sources[size_t(k)] = bits;
 		}
+		Vertical(sources.data(), vw, count, n, middle.data());
+		Horizontal(job, middle.data(), job.out + size_t(y) * size_t(job.outBytesPerRow));
 	}
 }
 
@@ -270,6 +362,113 @@ void Copy(const ScaleSource& source, int32 dx, int32 dy, const ScaleWindow& wind
 			Convert(in + size_t(x) * 4, o + size_t(x) * 4, alpha);
 	}
 }
+
+// The processors this process may run on (its affinity mask, which taskset and cgroups set),
+// not the machine's count.
+unsigned UsableCores()
+{
+	cpu_set_t set;
+	CPU_ZERO(&set);
+	if (sched_getaffinity(0, sizeof set, &set) == 0) {
+		const int count = CPU_COUNT(&set);
+		if (count > 0)
+			return unsigned(count);
+	}
+	return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Worker threads shared by every scale, started when first needed and kept: a scale hands its
+// bands to them and runs bands itself until none is left, so it finishes even when every worker
+// is busy with another caller's scale (or none could be started). The pool is never destroyed:
+// its workers sleep on the condition at exit, and nothing is torn down under a running scale.
+class BandPool {
+public:
+	static BandPool& Get()
+	{
+		static BandPool* pool = new BandPool;
+		return *pool;
+	}
+
+	// Calls band(i) for every i in [0, bands), on this thread and up to bands - 1 workers.
+	void Run(unsigned bands, const std::function<void(unsigned)>& band)
+	{
+		Batch batch{&band, bands, 0, 0, {}};
+		std::unique_lock<std::mutex> lock(fLock);
+		if (bands > 1) {
+			Grow(bands - 1);
+			fQueue.push_back(&batch);
+			fWork.notify_all();
+		}
+		for (;;) {
+			const unsigned index = Take(batch);
+			if (index == bands)
+				break;
+			lock.unlock();
+			band(index);
+			lock.lock();
+			batch.done++;
+		}
+		batch.finished.wait(lock, [&] { return batch.done == batch.bands; });
+	}
+
+private:
+	struct Batch {
+		const std::function<void(unsigned)>* band;
+		unsigned bands;
+		unsigned next = 0;
+		unsigned done = 0;
+		std::condition_variable finished;
+	};
+
+	// The batch's next band (bands when all are taken); a batch leaves the queue with its last.
+	// Under the lock.
+	unsigned Take(Batch& batch)
+	{
+		if (batch.next == batch.bands)
+			return batch.bands;
+		const unsigned index = batch.next++;
+		if (batch.next == batch.bands) {
+			const auto at = std::find(fQueue.begin(), fQueue.end(), &batch);
+			if (at != fQueue.end())
+				fQueue.erase(at);
+		}
+		return index;
+	}
+
+	// Under the lock. A thread the system refuses is only a band more for the caller.
+	void Grow(unsigned workers)
+	{
+		while (fWorkers < workers) {
+			try {
+				std::thread(&BandPool::Work, this).detach();
+			} catch (const std::system_error&) {
+				return;
+			}
+			fWorkers++;
+		}
+	}
+
+	void Work()
+	{
+		pthread_setname_np(pthread_self(), "scaler");
+		std::unique_lock<std::mutex> lock(fLock);
+		for (;;) {
+			fWork.wait(lock, [&] { return !fQueue.empty(); });
+			Batch& batch = *fQueue.front();
+			const unsigned index = Take(batch);
+			lock.unlock();
+			(*batch.band)(index);
+			lock.lock();
+			if (++batch.done == batch.bands)
+				batch.finished.notify_one();
+		}
+	}
+
+	std::mutex fLock;
+	std::condition_variable fWork;
+	std::deque<Batch*> fQueue;
+	unsigned fWorkers = 0;
+};
 
 bool IsWhole(double value)
 {
@@ -304,16 +503,19 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 		Job job{source,
 			MakeTaps(srcLeft, srcRight, source.width, dstWidth, window.left, window.right),
 			MakeTaps(srcTop, srcBottom, source.height, dstHeight, window.top, window.bottom),
-			window, out, outBytesPerRow, alpha};
+			window, out, outBytesPerRow, alpha, {}, 0};
 
 		const int32 outRows = window.bottom - window.top;
 		const double perRow = double(job.rows.width) * (job.columns.high - job.columns.low) * 4
 			+ double(job.columns.width) * (window.right - window.left) * 4;
 		const double work = perRow * outRows;
-		unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(),
-			sMaxThreads.load()));
-		threads = std::min<unsigned>(threads, unsigned(std::max(1.0, work / kWorkPerThread)));
-		threads = std::min<unsigned>(threads, unsigned(std::max(1, outRows / 4)));
+		unsigned threads = 1;
+		if (work >= 2 * kWorkPerThread && outRows >= 8) {
+			threads = std::min(UsableCores(), sMaxThreads.load());
+			threads = std::min<unsigned>(threads, unsigned(work / kWorkPerThread));
+			threads = std::min<unsigned>(threads, unsigned(outRows / 4));
+		}
+		MakePairs(job);
 
 		std::atomic<bool> failed = false;
 		auto band = [&](unsigned index) {
@@ -325,22 +527,10 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 				failed = true;
 			}
 		};
-		std::vector<std::thread> helpers;
-		helpers.reserve(threads - 1);
-		unsigned next = 1;
-		for (; next < threads; next++) {
-			try {
-				helpers.emplace_back(band, next);
-			} catch (const std::system_error&) {
-				break;
-			}
-		}
-		band(0);
-		// Bands no thread could be had for run here.
-		for (unsigned rest = next; rest < threads; rest++)
-			band(rest);
-		for (std::thread& helper : helpers)
-			helper.join();
+		if (threads == 1)
+			band(0);
+		else
+			BandPool::Get().Run(threads, band);
 		return failed ? B_NO_MEMORY : B_OK;
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;

@@ -1,6 +1,6 @@
 // The drawing engine's bitmap scaler: a separable filter over 32-bit pixels (blue, green, red,
-// alpha bytes), with fixed-point weights, run over bands of rows on several threads when the
-// work is large. A cubic kernel, stretched by the scale when shrinking (so that every source
+// alpha bytes), with fixed-point weights, run over bands of rows when the work is large: the
+// caller and workers kept between scales, no more bands than the cores the process may use. A cubic kernel, stretched by the scale when shrinking (so that every source
 // pixel under an output pixel counts: no aliasing), interpolating smoothly when growing; equal
 // sizes at whole offsets copy.
 #ifndef _BE_SCALER_H

@@ -1,0 +1,163 @@
+// The scaler's threads: bands run on workers kept between scales, as many as the cores this
+// process may use, and scales from several threads at once share them without mixing results.
+#include <Scaler.h>
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A source with detail everywhere, so that a band computed from the wrong rows would show.
+struct Picture {
+	int32 width;
+	int32 height;
+	std::vector<uint8> bits;
+
+	Picture(int32 w, int32 h)
+		:
+		width(w),
+		height(h),
+		bits(size_t(w) * size_t(h) * 4)
+	{
+		for (int32 y = 0; y < h; y++) {
+			for (int32 x = 0; x < w; x++) {
+				uint8* p = &bits[(size_t(y) * size_t(w) + size_t(x)) * 4];
+				p[0] = uint8(x * 7 + y);
+				p[1] = uint8(x ^ y);
+				p[2] = uint8(y * 3);
+				p[3] = uint8(x + 2 * y);
+			}
+		}
+	}
+
+	// The whole picture into dstWidth x dstHeight, rows dstWidth * 4 bytes apart.
+	std::vector<uint8> Scale(int32 dstWidth, int32 dstHeight, ScaleAlpha alpha) const
+	{
+		std::vector<uint8> out(size_t(dstWidth) * size_t(dstHeight) * 4);
+		const ScaleSource source{bits.data(), width, height, width * 4};
+		EXPECT_EQ(scale_pixels(source, 0, 0, width, height, dstWidth, dstHeight,
+			ScaleWindow{0, 0, dstWidth, dstHeight}, out.data(), dstWidth * 4, alpha), B_OK);
+		return out;
+	}
+};
+
+// The process's threads, or only those of a name.
+int Threads(const char* name = nullptr)
+{
+	int count = 0;
+	if (DIR* tasks = opendir("/proc/self/task")) {
+		while (dirent* entry = readdir(tasks)) {
+			if (entry->d_name[0] == '.')
+				continue;
+			if (name != nullptr) {
+				char comm[64] = {};
+				const std::string path = std::string("/proc/self/task/") + entry->d_name
+					+ "/comm";
+				if (FILE* file = std::fopen(path.c_str(), "r")) {
+					if (std::fgets(comm, sizeof comm, file) == nullptr)
+						comm[0] = 0;
+					std::fclose(file);
+				}
+				comm[std::strcspn(comm, "\n")] = 0;
+				if (std::strcmp(comm, name) != 0)
+					continue;
+			}
+			count++;
+		}
+		closedir(tasks);
+	}
+	return count;
+}
+
+int UsableCores()
+{
+	cpu_set_t set;
+	CPU_ZERO(&set);
+	return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// Large enough for every thread the scaler may use.
+constexpr int32 kWidth = 1920, kHeight = 1080;
+constexpr int32 kOutWidth = 1280, kOutHeight = 720;
+
+TEST(Scaler, WorkersAreKeptAndNoMoreThanTheUsableCores)
+{
+	const int cores = UsableCores();
+	if (cores < 2)
+		GTEST_SKIP() << "one usable core: the scaler runs on the caller alone";
+	const Picture picture(kWidth, kHeight);
+	set_scale_threads(8);
+	picture.Scale(kOutWidth, kOutHeight, ScaleAlpha::kOpaque);
+	// The caller runs a band itself.
+	const int workers = Threads("scaler");
+	EXPECT_EQ(workers, std::min(cores, 8) - 1);
+	const int before = Threads();
+	for (int i = 0; i < 10; i++)
+		picture.Scale(kOutWidth, kOutHeight, ScaleAlpha::kOpaque);
+	EXPECT_EQ(Threads("scaler"), workers);
+	EXPECT_EQ(Threads(), before);
+}
+
+TEST(Scaler, OneUsableCoreStartsNoThread)
+{
+	cpu_set_t one;
+	CPU_ZERO(&one);
+	cpu_set_t all;
+	ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+	int first = 0;
+	while (!CPU_ISSET(first, &all))
+		first++;
+	CPU_SET(first, &one);
+	ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+	const Picture picture(kWidth, kHeight);
+	const int before = Threads();
+	const std::vector<uint8> pinned = picture.Scale(kOutWidth, kOutHeight, ScaleAlpha::kOpaque);
+	EXPECT_EQ(Threads(), before);
+	ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+	EXPECT_EQ(picture.Scale(kOutWidth, kOutHeight, ScaleAlpha::kOpaque), pinned);
+}
+
+TEST(Scaler, ScalesFromSeveralThreadsAtOnceGiveTheirOwnPixels)
+{
+	const Picture large(kWidth, kHeight);
+	const Picture other(1500, 1100);
+	struct Case {
+		const Picture* picture;
+		int32 width, height;
+		ScaleAlpha alpha;
+	};
+	const Case cases[] = {{&large, kOutWidth, kOutHeight, ScaleAlpha::kOpaque},
+		{&large, 700, 400, ScaleAlpha::kStraight}, {&other, 900, 640, ScaleAlpha::kKeyed},
+		{&other, 1100, 999, ScaleAlpha::kOpaque}};
+	set_scale_threads(1);
+	std::vector<std::vector<uint8>> expected;
+	for (const Case& c : cases)
+		expected.push_back(c.picture->Scale(c.width, c.height, c.alpha));
+	set_scale_threads(8);
+	std::vector<std::thread> callers;
+	std::vector<int> wrong(std::size(cases), 0);
+	for (size_t i = 0; i < std::size(cases); i++) {
+		callers.emplace_back([&, i] {
+			for (int round = 0; round < 5; round++) {
+				const Case& c = cases[i];
+				wrong[i] += c.picture->Scale(c.width, c.height, c.alpha) != expected[i];
+			}
+		});
+	}
+	for (std::thread& caller : callers)
+		caller.join();
+	for (size_t i = 0; i < std::size(cases); i++)
+		EXPECT_EQ(wrong[i], 0) << "case " << i;
+}
+
+}  // namespace
