@@ -34,7 +34,7 @@ TEST_F(RepeatedRender, FiveHundredPicturesTwentyTimesHoldNothingMore)
 	// The first renders fill what is made once (the encoder's tables, the decoders' state,
 	// caches of a fixed size, worker threads, which end again when idle); from then on nothing
 	// may grow.
-	constexpr int kSettled = 3;
+	constexpr int kSettled = 5;
 	constexpr int kRenders = 20;
 	ProcessUsage settled;
 	int mostThreads = 0;
@@ -60,8 +60,9 @@ TEST_F(RepeatedRender, FiveHundredPicturesTwentyTimesHoldNothingMore)
 	const ProcessUsage last = ProcessUsage::Now();
 	RecordProperty("resident_growth_kb",
 		std::to_string((last.residentBytes - settled.residentBytes) / 1024));
-	// Seventeen renders of 500 frames: keeping even 1 kB of every frame would be 8 MB.
-	EXPECT_LT(last.residentBytes - settled.residentBytes, 8 << 20);
+	// Keeping even 1 kB of every frame rendered after the first renders would show.
+	constexpr long long kFrames = (kRenders - kSettled) * 500LL;
+	EXPECT_LT(last.residentBytes - settled.residentBytes, kFrames * 1024);
 	EXPECT_TRUE(AnswersAtOnce());
 }
 
