@@ -47,8 +47,8 @@ void Unmap(T* memory, size_t count)
 // Wide blocks of pictures that are not large come and go with every picture: fresh mappings
 // would cost the kernel's zeroing and faulting on each (twice libjpeg's own reading for a
 // four-megapixel photo). So a few freed ones, up to kSpareBytes in all, are kept for the next
-// picture, which clears what it takes, as libjpeg clears its own arrays. A large picture's
-// compact store lets them go first, so that they never add to the peak.
+// picture, which clears what it takes, as libjpeg clears its own arrays. A picture that needs
+// more than they hold lets them go first, so that they never add to the peak.
 constexpr size_t kSpareBytes = size_t(24) << 20;
 constexpr size_t kSpareCount = 4;
 
@@ -157,8 +157,11 @@ bool CompactBlocks::Realize()
 	if (!fCompact) {
 		fWideBytes = blocks * kBlock * sizeof(JCOEF);
 		fWide = static_cast<JCOEF*>(TakeSpare(fWideBytes, &fWideBytes));
-		if (fWide == nullptr)
+		if (fWide == nullptr) {
+			// Larger than what is kept: what is kept would only add to the peak.
+			ReleaseSpares();
 			fWide = MapZeroed<JCOEF>(blocks * kBlock);
+		}
 		return fWide != nullptr;
 	}
 	ReleaseSpares();
