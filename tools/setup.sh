@@ -18,8 +18,8 @@ packages=(
   libpango1.0-dev fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   # pictures; a real CMYK colour profile (Ghostscript's) for the colour tests
   libvips-dev libjpeg62-turbo-dev libgs-common
-  # movies, and ffprobe/ffmpeg as the independent reader and the benchmark's peer
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+  # movies, and ffprobe/ffmpeg as the independent reader and the benchmark's peer; GIF palettes
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg libimagequant-dev
   # the desktop entry's check, and the drawing the large desktop icons are rendered from
   desktop-file-utils librsvg2-dev
   # a real X server and a driver for the end-to-end tests; picture tools for fixtures

@@ -220,11 +220,15 @@ void BMessage::PrintToStream() const
 		char typeText[5];
 		code(field.type, typeText);
 		printf("\t%s, type '%s', %zu item(s)", field.name.c_str(), typeText, field.items.size());
-		if (field.type == B_STRING_TYPE && !field.items.empty())
-			printf(": \"%s\"", reinterpret_cast<const char*>(field.items[0].data()));
-		else if (field.type == B_INT32_TYPE && !field.items.empty()) {
+		// The first item's value, when its bytes are what its type says: items added with
+		// AddData or unflattened from outside bytes may be of any size, a string without its
+		// terminator.
+		const std::vector<uint8>& first = field.items.front();
+		if (field.type == B_STRING_TYPE && !first.empty() && first.back() == '\0')
+			printf(": \"%s\"", reinterpret_cast<const char*>(first.data()));
+		else if (field.type == B_INT32_TYPE && first.size() == sizeof(int32)) {
 			int32 value;
-			memcpy(&value, field.items[0].data(), sizeof(value));
+			memcpy(&value, first.data(), sizeof(value));
 			printf(": %d", int(value));
 		}
 		printf("\n");

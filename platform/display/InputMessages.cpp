@@ -107,15 +107,15 @@ status_t make_text_drop(const std::string& text, BPoint screenPoint, BMessage* m
 {
 	if (message == nullptr)
 		return B_BAD_VALUE;
-	BMessage drop(B_MIME_DATA);
-	status_t status = drop.AddData("text/plain", B_MIME_TYPE, text.data(), ssize_t(text.size()),
-		false);
+	// Made in place: the text may be large, and every copy of the message is one more of it.
+	*message = BMessage(B_MIME_DATA);
+	status_t status = message->AddData("text/plain", B_MIME_TYPE, text.data(),
+		ssize_t(text.size()), false);
 	if (status == B_OK)
-		status = mark_message_dropped(&drop, screenPoint);
+		status = mark_message_dropped(message, screenPoint);
 	if (status != B_OK)
-		return status;
-	*message = drop;
-	return B_OK;
+		*message = BMessage();
+	return status;
 }
 
 std::vector<std::string> split_utf8(const std::string& text)

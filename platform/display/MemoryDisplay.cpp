@@ -134,7 +134,7 @@ MemoryDisplay::Window* MemoryDisplay::FindShownPopUp()
 	return top;
 }
 
-status_t MemoryDisplay::Post(BWindow* window, BMessage message)
+status_t MemoryDisplay::Post(BWindow* window, BMessage&& message)
 {
 	std::lock_guard lock(fLock);
 	Window* entry = Find(window);
@@ -272,13 +272,18 @@ status_t MemoryDisplay::DropFiles(BWindow* window, BPoint where,
 	status_t status = make_file_drop(paths, screen, &drop);
 	if (status != B_OK)
 		return status;
-	return Post(window, drop);
+	return Post(window, std::move(drop));
 }
 
 status_t MemoryDisplay::DropText(BWindow* window, BPoint where, const char* text)
 {
 	if (text == nullptr)
 		return B_BAD_VALUE;
+	return DropText(window, where, std::string(text));
+}
+
+status_t MemoryDisplay::DropText(BWindow* window, BPoint where, const std::string& text)
+{
 	BPoint screen;
 	if (!ToScreen(window, where, &screen))
 		return B_BAD_VALUE;
@@ -286,7 +291,7 @@ status_t MemoryDisplay::DropText(BWindow* window, BPoint where, const char* text
 	status_t status = make_text_drop(text, screen, &drop);
 	if (status != B_OK)
 		return status;
-	return Post(window, drop);
+	return Post(window, std::move(drop));
 }
 
 status_t MemoryDisplay::Close(BWindow* window)

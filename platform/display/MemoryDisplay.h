@@ -64,9 +64,11 @@ public:
 	status_t Type(BWindow* window, const char* text);
 
 	// Drops from another program: files (one message with every path in order) or text, at
-	// where. B_BAD_VALUE also for no paths; the drop's statuses of make_file_drop().
+	// where. B_BAD_VALUE also for no paths; the drop's statuses of make_file_drop(). The text
+	// is any bytes, NUL bytes among them in the std::string form.
 	status_t DropFiles(BWindow* window, BPoint where, const std::vector<std::string>& paths);
 	status_t DropText(BWindow* window, BPoint where, const char* text);
+	status_t DropText(BWindow* window, BPoint where, const std::string& text);
 
 	// The window's close button, and the window becoming (in)active.
 	status_t Close(BWindow* window);
@@ -124,7 +126,7 @@ private:
 
 	// Posts message to window when it is on this screen, or to the pop-up shown instead (input
 	// only); mouse messages also update the pointer as GetMouse() reports it.
-	status_t Post(BWindow* window, BMessage message);
+	status_t Post(BWindow* window, BMessage&& message);
 	// With the lock held: the shown pop-up, or NULL.
 	Window* FindShownPopUp();
 	// The screen's point of a point in window's coordinates; false when it is not here.

@@ -107,6 +107,11 @@ void SDLDisplay::Thread::Main(std::promise<std::string>* started)
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 	SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+	// Windows are drawn in software and only their changes are copied to the screen, which SDL's
+	// own framebuffer does directly (MIT-SHM on X11). Left to choose, SDL 2.26 stages the copy
+	// in an OpenGL texture, which without a GPU is Mesa's llvmpipe: two threads of its own,
+	// 100 MB, and more time per frame than the copy. SDL_FRAMEBUFFER_ACCELERATION still decides.
+	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 	// Only a desktop's display will do. Left to itself SDL would fall back to its offscreen
 	// driver and show windows to nobody; a driver named in SDL_VIDEODRIVER is still honoured.
 	if (getenv("SDL_VIDEODRIVER") == nullptr) {
@@ -269,8 +274,15 @@ void SDLDisplay::Thread::ShowPopUp(Window& window)
 	popUp = id;
 	SDL_ShowWindow(window.sdl);
 	SDL_RaiseWindow(window.sdl);
-	// SDL gives a shown pop-up menu the keyboard; the pointer follows when that is done.
+	// SDL gives a shown pop-up menu the keyboard, and captures the pointer for the window with
+	// the keyboard; the focus arrives as an event, waited for (briefly) so that the pop-up holds
+	// the pointer from the start. A focus that never comes leaves that to the focus event.
 	SDL_SetWindowInputFocus(window.sdl);
+	for (int i = 0; i < 20 && SDL_GetKeyboardFocus() != window.sdl; i++) {
+		SDL_PumpEvents();
+		if (SDL_GetKeyboardFocus() != window.sdl)
+			SDL_Delay(5);
+	}
 	if (SDL_GetKeyboardFocus() == window.sdl)
 		SDL_CaptureMouse(SDL_TRUE);
 }
@@ -663,8 +675,12 @@ status_t SDLDisplay::AddWindow(BWindow* window, WindowSurface* surface, BRect fr
 			frame.IntegerWidth() + 1, frame.IntegerHeight() + 1, sdlFlags);
 		if (sdl == nullptr)
 			return;
-		if (popUp)
+		if (popUp) {
+			// SDL may make the window anew for its first surface; the X window that shows is
+			// the one to keep from hearing the pointer.
+			SDL_GetWindowSurface(sdl);
 			sdl_keep_pointer_crossings_away(sdl);
+		}
 		const Uint32 id = SDL_GetWindowID(sdl);
 		Thread::Window& entry = fThread->windows[id];
 		entry.window = window;

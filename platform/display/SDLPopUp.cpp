@@ -17,7 +17,7 @@ void sdl_keep_pointer_crossings_away(SDL_Window* window)
 	if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0)
 		return;
 	XSelectInput(info.info.x11.display, info.info.x11.window,
-		attributes.your_event_mask & ~(EnterWindowMask | LeaveWindowMask));
+		attributes.your_event_mask & ~(EnterWindowMask | LeaveWindowMask | PropertyChangeMask));
 #else
 	(void)window;
 #endif

@@ -162,6 +162,19 @@ float BFont::StringWidth(const char* string, int32 length) const
 {
 	if (string == nullptr || length <= 0)
 		return 0;
+	// A line of printable ASCII is laid out at its characters' own advances: summed here, it
+	// costs no shaping (a list measures every entry it is given).
+	const size_t bytes = strnlen(string, size_t(length));
+	if (std::all_of(string, string + bytes, [](char c) { return c >= ' ' && c <= '~'; })) {
+		const FontFace* face = SharedFace();
+		if (const FontFace::AsciiAdvances* advances = face != nullptr ? face->Ascii(fSize)
+				: nullptr) {
+			uint32 width = 0;
+			for (size_t i = 0; i < bytes; i++)
+				width += (*advances)[size_t(string[i] - ' ')];
+			return float(width);
+		}
+	}
 	return Shaped(*this, string, length)->advance;
 }
 

@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -159,6 +160,44 @@ std::shared_ptr<const FontFace> find_font_face(std::string_view family, std::str
 		// Unknown families are remembered too: asking fontconfig again would cost as much.
 		faces.emplace(std::move(key), face);
 		return face;
+	} catch (const std::bad_alloc&) {
+		return nullptr;
+	}
+}
+
+const FontFace::AsciiAdvances* FontFace::Ascii(float size) const
+{
+	{
+		std::lock_guard lock(fLock);
+		auto found = fAscii.find(size);
+		if (found != fAscii.end())
+			return found->second.get();
+	}
+	cairo_scaled_font_t* scaled = Scaled(size);
+	if (scaled == nullptr)
+		return nullptr;
+	std::unique_ptr<AsciiAdvances> advances(new (std::nothrow) AsciiAdvances);
+	if (advances == nullptr)
+		return nullptr;
+	for (int c = ' '; c <= '~'; c++) {
+		const char text[1] = {char(c)};
+		cairo_glyph_t* glyphs = nullptr;
+		int count = 0;
+		if (cairo_scaled_font_text_to_glyphs(scaled, 0, 0, text, 1, &glyphs, &count, nullptr,
+				nullptr, nullptr) != CAIRO_STATUS_SUCCESS || count != 1) {
+			cairo_glyph_free(glyphs);
+			return nullptr;
+		}
+		cairo_text_extents_t extents;
+		cairo_scaled_font_glyph_extents(scaled, glyphs, 1, &extents);
+		cairo_glyph_free(glyphs);
+		(*advances)[size_t(c - ' ')] = uint16(std::clamp(std::lround(extents.x_advance), 0L,
+			65535L));
+	}
+	std::lock_guard lock(fLock);
+	try {
+		auto [entry, added] = fAscii.emplace(size, std::move(advances));
+		return entry->second.get();
 	} catch (const std::bad_alloc&) {
 		return nullptr;
 	}

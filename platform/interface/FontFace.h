@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,9 +36,16 @@ struct FontFace {
 	// long as the face. NULL only when cairo fails.
 	cairo_scaled_font_t* Scaled(float size) const;
 
+	// The hinted advances (whole pixels) of the printable ASCII characters, ' ' to '~', at size
+	// pixels: what a line of them is laid out with, as no kerning or ligature applies to them
+	// (FontShaping.h). NULL only when cairo fails.
+	using AsciiAdvances = std::array<uint16, 95>;
+	const AsciiAdvances* Ascii(float size) const;
+
 private:
 	mutable std::mutex fLock;
 	mutable std::map<float, cairo_scaled_font_t*> fScaled;
+	mutable std::map<float, std::unique_ptr<AsciiAdvances>> fAscii;
 };
 
 // The face of an installed family and style (the family's nearest style when it lacks that

@@ -3,6 +3,9 @@
 // item (by the user or the program) unmarks the others. With label-from-marked, the item that
 // opens this menu as a submenu shows the label of the marked item (the menu's name when none is
 // marked).
+//
+// A menu shown as a pop-up is a view of the pop-up's window, and its thread's, until it closes;
+// a menu deleted while it is shown (its field rebuilt, say) closes its pop-up first.
 #ifndef _BE_MENU_H
 #define _BE_MENU_H
 

@@ -23,6 +23,13 @@ public:
 	{
 		Look::MenuScrollArrow(this, Bounds(), fUp,
 			fWindow->CanScroll(fUp) ? 0 : uint32(Look::kDisabled));
+		// The menu's edge goes on around the arrow; its side towards the menu lies outside.
+		BRect edge = Bounds();
+		if (fUp)
+			edge.bottom += 3;
+		else
+			edge.top -= 3;
+		Look::MenuFrame(this, edge);
 	}
 
 	// A press scrolls by most of a page; each move over the arrow by one item.
@@ -89,14 +96,22 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		case B_MOUSE_DOWN:
 		case B_MOUSE_UP:
 		case B_MOUSE_MOVED: {
+			// A press anywhere else on the screen closes the menu when it is released: the
+			// pop-up keeps the pointer until then, so that the screen sees the whole click.
+			if (fPressedOutside) {
+				if (message->what == B_MOUSE_UP)
+					Close(-1);
+				return;
+			}
 			BPoint where;
 			if (fMenu == nullptr || message->FindPoint("where", &where) != B_OK
 				|| Bounds().Contains(where))
 				break;
-			// Outside the window: a press anywhere else on the screen closes the menu; the
-			// menu follows the pointer out, and a release out there may close it too.
+			// Outside the window the menu follows the pointer, and a release out there may
+			// close it.
 			if (message->what == B_MOUSE_DOWN) {
-				Close(-1);
+				fPressedOutside = true;
+				fMenu->Highlight(-1);
 				return;
 			}
 			const BPoint local = fMenu->ConvertFromParent(where);
@@ -146,6 +161,9 @@ void MenuWindow::TakeMenu(int32 chosen, bool gone)
 		return;
 	BMenu* menu = fMenu;
 	fMenu = nullptr;
+	// Off the screen first: from here on the input goes to the windows under the pop-up, so
+	// that whatever the choice makes happen sees a screen without it.
+	Hide();
 	RemoveChild(menu);
 	// Only once the menu is out may the thread that deletes it go on; what done does with the
 	// menu is the business of whoever opened it.

@@ -1,8 +1,8 @@
 // MenuWindow: the window a pop-up menu is shown in, internal to the interface kit. It is a
 // pop-up on the screen (B_POP_UP_MENU_WINDOW_LOOK), so it gets every click and key while it is
 // shown; the menu view fills it, with a scroll arrow above and below when the menu is taller
-// than the screen. A press outside it closes it; the menu closes it when an item is chosen or
-// Escape is pressed.
+// than the screen. A click outside it closes it (on the release, so that the pop-up holds the
+// pointer for the whole click); the menu closes it when an item is chosen or Escape is pressed.
 //
 // The menu stays its owner's: the window takes it out again before it quits (or when the menu
 // is deleted first), then reports the item chosen to the callback it was given.
@@ -53,6 +53,7 @@ private:
 	MenuScroller* fUp = nullptr;
 	MenuScroller* fDown = nullptr;
 	float fContentHeight = 0;
+	bool fPressedOutside = false;
 	std::function<void(int32 chosen, bool gone)> fDone;
 };
 

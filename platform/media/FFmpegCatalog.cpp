@@ -110,8 +110,10 @@ const EncoderEntry kEncoders[] = {
 	{kQtRle, "qtrle", "QuickTime Animation (FFmpeg)", AV_PIX_FMT_RGB24, kFixed, 1,
 		kNone, 0, 0, kIntraOnly, "", 1, kRgb, kNothing},
 	// Without offsetting and transparency between frames, every GIF frame is a whole picture,
-	// though only the first is marked key.
-	{kGif, "gif", "GIF (FFmpeg)", AV_PIX_FMT_RGB8, kFixed, 1,
+	// though only the first is marked key. Each frame has a palette of its own (PAL8, made by
+	// PaletteQuantizer); FFmpeg's muxer writes the first as the global one and the others as
+	// local palettes.
+	{kGif, "gif", "GIF (FFmpeg)", AV_PIX_FMT_PAL8, kFixed, 1,
 		kNone, 0, 0, kFormatsChoice, "gifflags=0", -1, kRgb, kNothing},
 	{kApng, "apng", "APNG (FFmpeg)", AV_PIX_FMT_RGB24, kFixed, 1,
 		kNone, 0, 0, kFormatsChoice, "", -1, kRgb, kNothing},

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -81,11 +82,12 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 	if (!S_ISDIR(info.st_mode))
 		return B_NOT_A_DIRECTORY;
 
+	std::string folder;
 	try {
 		fTargetPath = directory;
 		if (fTargetPath.empty() || fTargetPath.back() != '/')
 			fTargetPath += '/';
-		std::string folder = fTargetPath;
+		folder = fTargetPath;
 		fTargetPath += ref.name;
 		if (stat(fTargetPath.c_str(), &info) == 0) {
 			if (S_ISDIR(info.st_mode))
@@ -106,24 +108,18 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 		std::string leaf = ref.name;
 		if (leaf.size() > NAME_MAX - 64)
 			leaf.resize(NAME_MAX - 64);
-		fPartialPath = folder + kPartialPrefix + std::to_string(getpid()) + "."
+		fPartialName = kPartialPrefix + std::to_string(getpid()) + "."
 			+ std::to_string(sPartialCounter++) + "." + leaf;
+		fPartialPath = folder + fPartialName;
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
 	}
 
-	const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-	fFd = open(fPartialPath.c_str(), flags, 0666);
-	if (fFd < 0 && errno == EEXIST) {
-		// This process never used this name before: it is the leftover of a killed process
-		// that had the same process id.
-		unlink(fPartialPath.c_str());
-		fFd = open(fPartialPath.c_str(), flags, 0666);
-	}
-	if (fFd < 0) {
-		fPartialPath.clear();
+	fFolderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+	if (fFolderFd < 0)
 		return status_for_errno(errno);
-	}
+	if (status_t status = OpenPartial(); status != B_OK)
+		return status;
 	// A movie that replaces a file keeps that file's permissions.
 	if (replacedMode != 0)
 		fchmod(fFd, replacedMode);
@@ -148,6 +144,49 @@ status_t FFmpegFileWriter::Open(const entry_ref& ref)
 	return B_OK;
 }
 
+status_t FFmpegFileWriter::OpenPartial()
+{
+	fFd = openat(fFolderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+	if (fFd >= 0) {
+		// It is named through its entry in /proc; without /proc it could never be.
+		char self[64];
+		snprintf(self, sizeof(self), "/proc/self/fd/%d", fFd);
+		if (access(self, F_OK) == 0) {
+			fUnnamed = true;
+			return B_OK;
+		}
+		close(fFd);
+	}
+	const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+	fFd = openat(fFolderFd, fPartialName.c_str(), flags, 0666);
+	if (fFd < 0 && errno == EEXIST) {
+		// This process never used this name before: it is the leftover of a killed process
+		// that had the same process id.
+		unlinkat(fFolderFd, fPartialName.c_str(), 0);
+		fFd = openat(fFolderFd, fPartialName.c_str(), flags, 0666);
+	}
+	if (fFd < 0)
+		return status_for_errno(errno);
+	fNamed = true;
+	return B_OK;
+}
+
+status_t FFmpegFileWriter::NamePartial()
+{
+	char self[64];
+	snprintf(self, sizeof(self), "/proc/self/fd/%d", fFd);
+	int result = linkat(AT_FDCWD, self, fFolderFd, fPartialName.c_str(), AT_SYMLINK_FOLLOW);
+	if (result != 0 && errno == EEXIST) {
+		// The leftover of a killed process that had our process id (see OpenPartial()).
+		unlinkat(fFolderFd, fPartialName.c_str(), 0);
+		result = linkat(AT_FDCWD, self, fFolderFd, fPartialName.c_str(), AT_SYMLINK_FOLLOW);
+	}
+	if (result != 0)
+		return status_for_errno(errno);
+	fNamed = true;
+	return B_OK;
+}
+
 void FFmpegFileWriter::Discard()
 {
 	// The track goes with the writer; until then it stays, released, for the BMediaTrack that
@@ -167,9 +206,13 @@ void FFmpegFileWriter::Discard()
 		close(fFd);
 		fFd = -1;
 	}
-	if (!fPartialPath.empty()) {
-		unlink(fPartialPath.c_str());
-		fPartialPath.clear();
+	if (fNamed) {
+		unlinkat(fFolderFd, fPartialName.c_str(), 0);
+		fNamed = false;
+	}
+	if (fFolderFd >= 0) {
+		close(fFolderFd);
+		fFolderFd = -1;
 	}
 }
 
@@ -230,13 +273,17 @@ status_t FFmpegFileWriter::CloseFile()
 	// On disk before it replaces anything, so that a crash cannot leave a truncated movie.
 	if (status == B_OK && fsync(fFd) != 0)
 		status = status_for_errno(errno);
+	if (status == B_OK && fUnnamed)
+		status = NamePartial();
 	if (close(fFd) != 0 && status == B_OK)
 		status = status_for_errno(errno);
 	fFd = -1;
+	// Into place by the paths as they are now: a folder moved away or made read-only since the
+	// movie was begun fails here (and the hidden file is removed from where it is).
 	if (status == B_OK && rename(fPartialPath.c_str(), fTargetPath.c_str()) != 0)
 		status = status_for_errno(errno);
 	if (status == B_OK)
-		fPartialPath.clear();
+		fNamed = false;
 	Discard();
 	fClosed = true;
 	return status;

@@ -1,5 +1,7 @@
 // One movie file written with an FFmpeg muxer, through a hidden file beside the target that
-// CloseFile() moves into place.
+// CloseFile() moves into place. Where the file system allows, the file has no name until the
+// movie is whole: a movie that fails, or a process that is killed, leaves nothing behind, even
+// in a folder that can no longer be changed.
 #ifndef _BE_FFMPEG_FILE_WRITER_H
 #define _BE_FFMPEG_FILE_WRITER_H
 
@@ -29,6 +31,11 @@ public:
 
 private:
 	status_t Open(const entry_ref& ref);
+	// Opens the file to write: without a name where the file system allows, else as the hidden
+	// name.
+	status_t OpenPartial();
+	// Gives the file without a name its hidden name.
+	status_t NamePartial();
 	void Discard();
 	static int WritePacket(void* opaque, uint8_t* buffer, int size);
 	static int64_t Seek(void* opaque, int64_t offset, int whence);
@@ -36,7 +43,15 @@ private:
 	const FormatEntry& fFormat;
 	std::string fTargetPath;
 	std::string fPartialPath;
+	// The hidden file's name in the folder it was made in, and that folder, open: the hidden file
+	// is removed from there also when the folder was moved or made read-only for paths since.
+	std::string fPartialName;
+	int fFolderFd = -1;
 	int fFd = -1;
+	// Whether the file is written without a name (given fPartialName only when whole), and
+	// whether fPartialName is in the folder now.
+	bool fUnnamed = false;
+	bool fNamed = false;
 	OutputContextPtr fMuxer;
 	std::unique_ptr<FFmpegTrackWriter> fTrack;
 	status_t fInitStatus = B_NO_INIT;

@@ -1,11 +1,16 @@
 #include "FFmpegTrackWriter.h"
 
+#include "PaletteQuantizer.h"
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <system_error>
+
+#include <sched.h>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -23,8 +28,21 @@ constexpr float kDefaultQuality = 0.8f;
 // Converted frames waiting for the encoder: enough to keep it busy, few enough to keep memory
 // small (a 1280 x 1024 frame in 4:2:0 is 2 MB).
 constexpr int32 kFramesInFlight = 3;
+// Quantizer threads for palette frames: a frame takes one about as long as the caller takes to
+// decode and scale a photo, so a few keep up with it; each adds a frame in flight.
+constexpr uint32 kMostQuantizers = 3;
 // Frames of fewer lines are converted on one thread.
 constexpr int32 kSliceThreadsFrom = 240;
+
+// The cores this process may run on (taskset and cgroups narrow them), which
+// std::thread::hardware_concurrency() does not see.
+uint32 UsableCores()
+{
+	cpu_set_t cores;
+	if (sched_getaffinity(0, sizeof(cores), &cores) == 0)
+		return uint32(std::max(1, CPU_COUNT(&cores)));
+	return std::max(1u, std::thread::hardware_concurrency());
+}
 
 bool IsX264(const EncoderEntry& encoder)
 {
@@ -192,14 +210,21 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 		return nullptr;
 	}
 
-	track->fScaler.reset(MakeScaler(width, height, pixelFormat));
+	// Palette frames are made by the quantizer, not by swscale.
+	if (!track->UsesPalette()) {
+		track->fScaler.reset(MakeScaler(width, height, pixelFormat));
+		if (!track->fScaler) {
+			*why = B_NO_MEMORY;
+			return nullptr;
+		}
+		convert_colours(track->fColour, track->fScaler.get());
+	}
 	track->fSource.reset(av_frame_alloc());
 	track->fPacket.reset(av_packet_alloc());
-	if (!track->fScaler || !track->fSource || !track->fPacket) {
+	if (!track->fSource || !track->fPacket) {
 		*why = B_NO_MEMORY;
 		return nullptr;
 	}
-	convert_colours(track->fColour, track->fScaler.get());
 	track->fStream = avformat_new_stream(muxer, nullptr);
 	if (track->fStream == nullptr) {
 		*why = B_NO_MEMORY;
@@ -335,21 +360,38 @@ status_t FFmpegTrackWriter::Open()
 	fStream->time_base = context->time_base;
 	fStream->avg_frame_rate = fRate;
 	fStream->r_frame_rate = fRate;
+	const uint32 quantizers = UsesPalette() ? std::min(UsableCores(), kMostQuantizers) : 0;
+	fMaximumInFlight = kFramesInFlight + int32(quantizers);
 	// Every frame in circulation (those in flight and the one being converted) comes back to
-	// this list; with its room taken now, giving one back cannot fail on the worker's thread.
+	// this list; with its room taken now, giving one back cannot fail on a worker's thread.
 	try {
-		fFreeFrames.reserve(kFramesInFlight + 1);
+		fFreeJobs.reserve(size_t(fMaximumInFlight) + 1);
+		fQuantizers.reserve(quantizers);
 	} catch (const std::bad_alloc&) {
 		return Fail(B_NO_MEMORY);
 	}
 	fContext = std::move(context);
 	fAppliedQuality = fQuality < 0.0f ? kDefaultQuality : fQuality;
+	StartWorkers(quantizers);
+	return B_OK;
+}
+
+// Without an encoder thread the frames are encoded on the caller's; without quantizer threads
+// they are quantized there.
+void FFmpegTrackWriter::StartWorkers(uint32 quantizers)
+{
 	try {
 		fWorker = std::thread(&FFmpegTrackWriter::RunWorker, this);
 	} catch (const std::system_error&) {
-		// Without a thread the frames are encoded on the caller's.
+		return;
 	}
-	return B_OK;
+	while (fQuantizers.size() < quantizers) {
+		try {
+			fQuantizers.emplace_back(&FFmpegTrackWriter::RunQuantizer, this);
+		} catch (const std::system_error&) {
+			return;
+		}
+	}
 }
 
 FFmpegTrackWriter::~FFmpegTrackWriter()
@@ -365,7 +407,7 @@ void FFmpegTrackWriter::Release()
 	fScaler.reset();
 	fSource.reset();
 	fPacket.reset();
-	fFreeFrames.clear();
+	fFreeJobs.clear();
 	fMuxer = nullptr;
 	fStream = nullptr;
 }
@@ -380,53 +422,42 @@ status_t FFmpegTrackWriter::WriteFrames(const void* data, int32 count, int32 fla
 	const uint8* source = static_cast<const uint8*>(data);
 	const float quality = fQuality < 0.0f ? kDefaultQuality : fQuality;
 	for (int32 i = 0; i < count; i++) {
-		FramePtr frame;
+		Job job;
 		{
 			std::unique_lock<std::mutex> lock(fLock);
 			fChanged.wait(lock, [this] {
-				return fFramesInFlight < kFramesInFlight || fError != B_OK;
+				return fFramesInFlight < fMaximumInFlight || fError != B_OK;
 			});
 			if (fError != B_OK)
 				return fError;
-			if (!fFreeFrames.empty()) {
-				frame = std::move(fFreeFrames.back());
-				fFreeFrames.pop_back();
+			if (!fFreeJobs.empty()) {
+				job = std::move(fFreeJobs.back());
+				fFreeJobs.pop_back();
 			}
 		}
-		if (!frame) {
-			frame.reset(av_frame_alloc());
-			if (!frame)
+		if (!job.frame) {
+			job.frame.reset(av_frame_alloc());
+			if (!job.frame)
 				return Fail(B_NO_MEMORY);
-		} else if (!av_frame_is_writable(frame.get())) {
-			// The encoder still holds the old memory (frame threads): the frame gets new memory.
-			// The conversion fills it whole, so the old pictures need not be copied into it.
-			av_frame_unref(frame.get());
+		} else if (!av_frame_is_writable(job.frame.get())) {
+			// The encoder still holds the old memory (frame threads, GIF's last frame): the
+			// frame gets new memory. The conversion fills it whole, so the old pictures need
+			// not be copied into it.
+			av_frame_unref(job.frame.get());
 		}
+		AVFrame* frame = job.frame.get();
 		if (frame->buf[0] == nullptr) {
 			frame->format = fPixelFormat;
 			frame->width = fWidth;
 			frame->height = fHeight;
-			if (av_frame_get_buffer(frame.get(), 0) < 0)
+			if (av_frame_get_buffer(frame, 0) < 0)
 				return Fail(B_NO_MEMORY);
 		}
-
-		// The caller's rows, lent to swscale for this one conversion.
-		AVFrame* input = fSource.get();
-		input->format = AV_PIX_FMT_BGR0;
-		input->width = fWidth;
-		input->height = fHeight;
-		input->data[0] = const_cast<uint8*>(source);
-		input->linesize[0] = int(bytesPerRow);
-		input->buf[0] = av_buffer_create(input->data[0], int(bytesPerRow) * fHeight,
-			KeepCallersMemory, nullptr, AV_BUFFER_FLAG_READONLY);
-		if (input->buf[0] == nullptr)
-			return Fail(B_NO_MEMORY);
-		int converted = sws_scale_frame(fScaler.get(), frame.get(), input);
-		av_frame_unref(input);
-		if (converted < 0)
-			return Fail(status_for_av_error(converted));
+		status_t status = Convert(source, &job);
+		if (status != B_OK)
+			return Fail(status);
 		// ProRes takes its header's tags from the frame.
-		tag_colours(fColour, frame.get());
+		tag_colours(fColour, frame);
 		frame->pts = fNextPts++;
 		bool key = (flags & B_MEDIA_KEY_FRAME) != 0;
 		frame->pict_type = key && fEncoder.keyFrames == KeyFrameControl::kPictureType
@@ -435,19 +466,20 @@ status_t FFmpegTrackWriter::WriteFrames(const void* data, int32 count, int32 fla
 		if (fEncoder.quality == QualityControl::kQscale)
 			frame->quality = QscaleLambda(quality);
 		source += size_t(bytesPerRow) * size_t(fHeight);
+		job.quality = quality;
 
 		if (!fWorker.joinable()) {
 			ApplyQuality(quality);
-			status_t status = Encode(frame.get());
+			status = Encode(frame);
 			if (status != B_OK)
 				return status;
 			std::lock_guard<std::mutex> lock(fLock);
-			fFreeFrames.push_back(std::move(frame));
+			fFreeJobs.push_back(std::move(job));
 			continue;
 		}
 		std::lock_guard<std::mutex> lock(fLock);
 		try {
-			fJobs.push_back(Job{std::move(frame), quality});
+			fJobs.push_back(std::move(job));
 		} catch (const std::bad_alloc&) {
 			if (fError == B_OK)
 				fError = B_NO_MEMORY;
@@ -457,6 +489,49 @@ status_t FFmpegTrackWriter::WriteFrames(const void* data, int32 count, int32 fla
 		fChanged.notify_all();
 	}
 	return Error();
+}
+
+// Converts one picture of the caller's into the job's frame with swscale; for a palette, copies
+// it for the quantizers (or, without them, quantizes it here).
+status_t FFmpegTrackWriter::Convert(const uint8* source, Job* job)
+{
+	const uint32 bytesPerRow = fFormat.u.raw_video.display.bytes_per_row;
+	job->taken = false;
+	job->ready = false;
+	if (UsesPalette()) {
+		try {
+			job->picture.resize(size_t(fWidth) * size_t(fHeight) * 4);
+		} catch (const std::bad_alloc&) {
+			return B_NO_MEMORY;
+		}
+		copy_to_rgba(source, bytesPerRow, fWidth, fHeight, job->picture.data());
+		if (fQuantizers.empty()) {
+			status_t status = quantize_to_palette(job->picture.data(), fWidth, fHeight,
+				job->frame.get());
+			if (status != B_OK)
+				return status;
+			job->ready = true;
+		}
+		return B_OK;
+	}
+
+	// The caller's rows, lent to swscale for this one conversion.
+	AVFrame* input = fSource.get();
+	input->format = AV_PIX_FMT_BGR0;
+	input->width = fWidth;
+	input->height = fHeight;
+	input->data[0] = const_cast<uint8*>(source);
+	input->linesize[0] = int(bytesPerRow);
+	input->buf[0] = av_buffer_create(input->data[0], int(bytesPerRow) * fHeight,
+		KeepCallersMemory, nullptr, AV_BUFFER_FLAG_READONLY);
+	if (input->buf[0] == nullptr)
+		return B_NO_MEMORY;
+	int converted = sws_scale_frame(fScaler.get(), job->frame.get(), input);
+	av_frame_unref(input);
+	if (converted < 0)
+		return status_for_av_error(converted);
+	job->ready = true;
+	return B_OK;
 }
 
 status_t FFmpegTrackWriter::Finish()
@@ -472,21 +547,23 @@ status_t FFmpegTrackWriter::Finish()
 	return Encode(nullptr);
 }
 
-// Encodes the frames handed over until it is stopped and none is left; after a failure it only
-// gives the frames back, so that the caller never waits for it.
+// Encodes the frames handed over, in order, each once it is ready, until it is stopped and none
+// is left; after a failure it only gives the frames back, so that the caller never waits for it.
 void FFmpegTrackWriter::RunWorker()
 {
 	for (;;) {
 		Job job;
 		{
 			std::unique_lock<std::mutex> lock(fLock);
-			fChanged.wait(lock, [this] { return !fJobs.empty() || fStopping; });
+			fChanged.wait(lock, [this] {
+				return (!fJobs.empty() && fJobs.front().ready) || (fStopping && fJobs.empty());
+			});
 			if (fJobs.empty())
 				return;
 			job = std::move(fJobs.front());
 			fJobs.pop_front();
 			if (fError != B_OK) {
-				fFreeFrames.push_back(std::move(job.frame));
+				fFreeJobs.push_back(std::move(job));
 				fFramesInFlight--;
 				fChanged.notify_all();
 				continue;
@@ -495,10 +572,51 @@ void FFmpegTrackWriter::RunWorker()
 		ApplyQuality(job.quality);
 		Encode(job.frame.get());
 		std::lock_guard<std::mutex> lock(fLock);
-		fFreeFrames.push_back(std::move(job.frame));
+		fFreeJobs.push_back(std::move(job));
 		fFramesInFlight--;
 		fChanged.notify_all();
 	}
+}
+
+// Makes the palette frames of the pictures handed over, the oldest waiting first, until it is
+// stopped and none waits; after a failure it only marks them ready for the encoder to give back.
+void FFmpegTrackWriter::RunQuantizer()
+{
+	quantize_on_calling_thread_only();
+	for (;;) {
+		Job* job;
+		{
+			std::unique_lock<std::mutex> lock(fLock);
+			fChanged.wait(lock, [this] { return NextToQuantize() != nullptr || fStopping; });
+			job = NextToQuantize();
+			if (job == nullptr)
+				return;
+			job->taken = true;
+			if (fError != B_OK) {
+				job->ready = true;
+				fChanged.notify_all();
+				continue;
+			}
+		}
+		// The job stays where it is in fJobs: the encoder takes only ready ones.
+		status_t status = quantize_to_palette(job->picture.data(), fWidth, fHeight,
+			job->frame.get());
+		if (status != B_OK)
+			Fail(status);
+		std::lock_guard<std::mutex> lock(fLock);
+		job->ready = true;
+		fChanged.notify_all();
+	}
+}
+
+// The oldest job no quantizer has taken, or NULL; under fLock.
+FFmpegTrackWriter::Job* FFmpegTrackWriter::NextToQuantize()
+{
+	for (Job& job : fJobs) {
+		if (!job.taken && !job.ready)
+			return &job;
+	}
+	return nullptr;
 }
 
 void FFmpegTrackWriter::StopWorker()
@@ -511,6 +629,9 @@ void FFmpegTrackWriter::StopWorker()
 		fChanged.notify_all();
 	}
 	fWorker.join();
+	for (std::thread& quantizer : fQuantizers)
+		quantizer.join();
+	fQuantizers.clear();
 }
 
 // x264 takes a new crf between frames; the quantiser codecs take theirs with each frame.

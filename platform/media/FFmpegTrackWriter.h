@@ -2,8 +2,10 @@
 // encoder's pixel format, encodes them and hands the packets to the file's muxer.
 //
 // Frames are converted on the caller's thread and encoded on a worker thread of the track, a
-// few frames behind, so that encoding overlaps the caller's work on the next picture. A failure
-// of the worker is kept and returned by the next WriteFrames() or by Finish().
+// few frames behind, so that encoding overlaps the caller's work on the next picture. Frames for
+// a palette (GIF) are only copied on the caller's thread: a few quantizer threads make their
+// palettes side by side, and the encoder takes them in the order they were written. A failure
+// of a worker is kept and returned by the next WriteFrames() or by Finish().
 #ifndef _BE_FFMPEG_TRACK_WRITER_H
 #define _BE_FFMPEG_TRACK_WRITER_H
 
@@ -47,10 +49,14 @@ public:
 	~FFmpegTrackWriter() override;
 
 private:
-	// A converted frame on its way to the encoder.
+	// A frame on its way to the encoder.
 	struct Job {
 		FramePtr frame;
-		float quality;
+		// For a palette: the caller's picture as RGBA, until a quantizer fills `frame` from it.
+		std::vector<uint8> picture;
+		float quality = 0.0f;
+		bool taken = false;   // a quantizer works on it
+		bool ready = false;   // `frame` holds the picture
 	};
 
 	FFmpegTrackWriter(AVFormatContext* muxer, const EncoderEntry& encoder, const AVCodec* codec,
@@ -63,7 +69,12 @@ private:
 	status_t Error();
 	status_t StatusFor(int error) const;
 	void ApplyQuality(float quality);
+	bool UsesPalette() const { return fPixelFormat == AV_PIX_FMT_PAL8; }
+	status_t Convert(const uint8* source, Job* job);
+	void StartWorkers(uint32 quantizers);
 	void RunWorker();
+	void RunQuantizer();
+	Job* NextToQuantize();
 	void StopWorker();
 
 	AVFormatContext* fMuxer;
@@ -88,12 +99,14 @@ private:
 
 	std::mutex fLock;
 	std::condition_variable fChanged;
-	std::deque<Job> fJobs;               // for the worker, oldest first
-	std::vector<FramePtr> fFreeFrames;   // converted frames' memory, back from the worker
+	std::deque<Job> fJobs;               // for the workers, oldest first
+	std::vector<Job> fFreeJobs;          // frames' memory, back from the encoder
 	int32 fFramesInFlight = 0;
+	int32 fMaximumInFlight = 0;
 	status_t fError = B_OK;              // the first failure, under fLock
-	bool fStopping = false;              // the worker ends once fJobs is empty
-	std::thread fWorker;
+	bool fStopping = false;              // the workers end once fJobs is empty
+	std::thread fWorker;                 // the encoder's
+	std::vector<std::thread> fQuantizers;
 };
 
 }  // namespace BPrivate::media

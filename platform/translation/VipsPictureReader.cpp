@@ -7,6 +7,7 @@
 #include <JpegCoefficients.h>
 #include <JpegPixels.h>
 #include <MagickFormats.h>
+#include <NetpbmHeader.h>
 #include <PixelRows.h>
 #include <VipsRuntime.h>
 
@@ -39,11 +40,29 @@ using Image = std::unique_ptr<VipsImage, ImageUnref>;
 // pictures: a notes file called "data.csv" is not a picture.
 constexpr std::string_view kTableLoaders[] = {"csvload", "matrixload"};
 
-// A JPEG spends at least about a bit on every 8 x 8 block of pixels; a file far smaller than
-// the size its header claims (here: more than 4096 pixels a byte, eight times that floor) is a
-// damaged file or a decompression bomb. libjpeg would decode it to the end, filling the missing
-// part with grey, before libvips reports it as truncated.
-constexpr uint64 kMaxJpegPixelsPerByte = 4096;
+// Formats whose files cannot hold the size their header claims in fewer bytes than this: a
+// smaller file is damaged or a decompression bomb, and its decoder would still decode it to the
+// claimed end, slowly, making up what is missing.
+// - A JPEG spends at least about a bit on every 8 x 8 block of pixels; more than 4096 pixels a
+//   byte is eight times that floor. libjpeg fills the missing part with grey before libvips
+//   reports it as truncated.
+// - The netpbm formats (PBM, PGM, PPM, PFM) store every pixel uncompressed, at least a bit each
+//   (raw PBM). libvips reads a short text one (P1 to P3) to its claimed size at some 400,000
+//   pixels a second: a 225-byte file claiming 720 x 4065 took 7.5 s.
+struct DataFloor {
+	std::string_view loader;
+	uint64 maxPixelsPerByte;
+};
+constexpr DataFloor kDataFloors[] = {{"jpegload", 4096}, {"ppmload", 8}};
+
+bool TooLittleData(std::string_view loader, int width, int height, off_t fileSize)
+{
+	for (const DataFloor& floor : kDataFloors) {
+		if (floor.loader == loader)
+			return uint64(width) * uint64(height) > uint64(fileSize) * floor.maxPixelsPerByte;
+	}
+	return false;
+}
 
 // The most memory a JPEG's coefficients may take to be read whole before its pixels (a
 // 42-megapixel photo with full colour, 85 with colour at half width and height), and the most
@@ -60,8 +79,7 @@ status_t CheckPath(const char* path, off_t* size)
 {
 	if (path == nullptr || path[0] == '\0')
 		return B_BAD_VALUE;
-	// Room for the option brackets added below.
-	if (std::strlen(path) + 2 >= PATH_MAX)
+	if (std::strlen(path) >= PATH_MAX)
 		return B_NAME_TOO_LONG;
 	// libvips and the decoders under it take names as UTF-8.
 	if (!g_utf8_validate(path, -1, nullptr))
@@ -88,16 +106,91 @@ bool IsTableLoader(std::string_view nickname)
 	return false;
 }
 
-// Whether the file may go to ImageMagick (see MagickFormats.h).
-bool MagickMayRead(const char* path)
+// The first bytes of the file (at most size of them) into start; how many, or -1.
+ssize_t ReadStart(const char* path, uint8* start, size_t size)
 {
-	uint8 start[kMagickSignatureLength];
 	const int fd = open(path, O_RDONLY | O_CLOEXEC);
 	if (fd < 0)
-		return false;
-	const ssize_t length = read(fd, start, sizeof(start));
+		return -1;
+	const ssize_t length = read(fd, start, size);
 	close(fd);
-	return length > 0 && IsMagickRaster(start, size_t(length));
+	return length;
+}
+
+// The first bytes of a file, for the loaders that cannot be asked about it directly.
+struct FileStart {
+	uint8 bytes[4096];
+	size_t length = 0;
+
+	explicit FileStart(const char* path)
+	{
+		const int fd = open(path, O_RDONLY | O_CLOEXEC);
+		if (fd < 0)
+			return;
+		const ssize_t got = read(fd, bytes, sizeof(bytes));
+		close(fd);
+		length = got > 0 ? size_t(got) : 0;
+	}
+};
+
+// Whether a loader's own test of whether a file is its kind may be run on the file. Two of those
+// tests read far more than a header of a file that is not theirs: Radiance's reads the whole of
+// the first line, which in a file without a newline is the whole file (4 GB of zeros take a
+// quarter of a minute), and ImageMagick's pings the whole file; ImageMagick also reads formats
+// that are not pictures (see MagickFormats.h). They are asked only when the start of the file
+// is theirs: Radiance's "#?" and a first line within the bytes read here, a raster signature.
+bool MayTest(std::string_view nickname, const FileStart& start)
+{
+	if (nickname == "magickload")
+		return IsMagickRaster(start.bytes, start.length);
+	if (nickname == "radload") {
+		return start.length > 2 && start.bytes[0] == '#' && start.bytes[1] == '?'
+			&& std::memchr(start.bytes, '\n', start.length) != nullptr;
+	}
+	return true;
+}
+
+struct LoaderSearch {
+	const char* path;
+	const FileStart* start;
+};
+
+// As libvips chooses a loader for a file, loader by loader in its order: the file loaders only,
+// each by its test of the file where it has one, else by the name's suffix.
+void* MatchLoader(void* loaderClass, void* searchData, void*)
+{
+	auto* load = static_cast<VipsForeignLoadClass*>(loaderClass);
+	const auto* search = static_cast<const LoaderSearch*>(searchData);
+	const std::string_view nickname = VIPS_OBJECT_CLASS(load)->nickname;
+	if (nickname.ends_with("_source") || nickname.ends_with("_buffer"))
+		return nullptr;
+	if (load->is_a != nullptr) {
+		if (MayTest(nickname, *search->start) && load->is_a(search->path))
+			return load;
+		return nullptr;
+	}
+	const char** suffixes = VIPS_FOREIGN_CLASS(load)->suffs;
+	if (suffixes != nullptr && vips_filename_suffix_match(search->path, suffixes))
+		return load;
+	return nullptr;
+}
+
+// The nickname of the loader for the file at path, or NULL when no loader takes it.
+const char* FindLoader(const char* path)
+{
+	const FileStart start(path);
+	LoaderSearch search{path, &start};
+	auto* load = static_cast<VipsForeignLoadClass*>(
+		vips_foreign_map("VipsForeignLoad", MatchLoader, &search, nullptr));
+	return load != nullptr ? VIPS_OBJECT_CLASS(load)->nickname : nullptr;
+}
+
+// Whether a netpbm file's header claims a side of 0 (see NetpbmHeader.h).
+bool NetpbmSideIsEmpty(const char* path)
+{
+	uint8 start[kNetpbmHeaderLength];
+	const ssize_t length = ReadStart(path, start, sizeof(start));
+	return length > 0 && NetpbmHasEmptySide(start, size_t(length));
 }
 
 bool FitsBitmap(int width, int height)
@@ -345,17 +438,11 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 	if (!VipsRuntime::Start())
 		return B_NO_TRANSLATOR;
 
-	// libvips reads a trailing "[...]" of a name as load options; an empty set of its own keeps
-	// a real name that ends in brackets whole while the loader is chosen.
-	const std::string name = std::string(path) + "[]";
-	const char* loaderType = vips_foreign_find_load(name.c_str());
-	if (loaderType == nullptr)
-		return B_NO_TRANSLATOR;
-	const char* loader = vips_nickname_find(g_type_from_name(loaderType));
+	const char* loader = FindLoader(path);
 	if (loader == nullptr || IsTableLoader(loader))
 		return B_NO_TRANSLATOR;
-	if (std::string_view(loader) == "magickload" && !MagickMayRead(path))
-		return B_NO_TRANSLATOR;
+	if (std::string_view(loader) == "ppmload" && NetpbmSideIsEmpty(path))
+		return B_ILLEGAL_DATA;
 
 	// The loader is called with the name as it is (no option parsing), and only the header is
 	// read here. Sequential access lets the decoders stream, and failing on errors makes a
@@ -371,8 +458,7 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 	const int height = vips_image_get_height(image.get());
 	if (!FitsBitmap(width, height))
 		return B_BAD_VALUE;
-	if (std::string_view(loader) == "jpegload"
-		&& uint64(width) * uint64(height) > uint64(fileSize) * kMaxJpegPixelsPerByte)
+	if (TooLittleData(loader, width, height, fileSize))
 		return B_ILLEGAL_DATA;
 	const int32 orientation = StoredOrientation(image.get());
 	if (std::string_view(loader) == "jpegload") {

@@ -12,8 +12,9 @@
 // kMaxBitmapDimension and at most kMaxBitmapBytes of B_RGB32 pixels. The size is checked from
 // the file's header before any pixel is decoded, so a file that claims a huge size fails at
 // once, without the memory. The bitmap itself is made only once the first rows have decoded, and
-// a JPEG file must be large enough for the size it claims, so that a file that claims a large
-// but possible size with too little data behind it fails without the memory too.
+// a JPEG or netpbm (PBM, PGM, PPM) file must be large enough for the size it claims, so that a
+// file that claims a large but possible size with too little data behind it fails without the
+// memory, and without the time, too.
 //
 // A JPEG is first read to its end as far as its DCT coefficients (JpegCoefficients.h), so it
 // fails here exactly when it would fail decoded whole. One that libjpeg alone turns into pixels

@@ -3,17 +3,65 @@
 #include <BitmapWriter.h>
 
 #include <Application.h>
+#include <ListView.h>
 #include <Messenger.h>
 #include <OS.h>
+#include <StringItem.h>
 #include <TextControl.h>
 
 #include <atomic>
+#include <chrono>
+
+using namespace test_pictures;
+
+void PausingScreen::PauseWhen(std::function<bool()> ready)
+{
+	std::lock_guard lock(fPauseLock);
+	fReady = std::move(ready);
+	fPaused = false;
+	fResumed = false;
+}
+
+bool PausingScreen::WaitUntilPaused(bigtime_t timeout)
+{
+	std::unique_lock lock(fPauseLock);
+	return fPauseChanged.wait_for(lock, std::chrono::microseconds(timeout),
+		[this] { return fPaused; });
+}
+
+void PausingScreen::Resume()
+{
+	std::lock_guard lock(fPauseLock);
+	fReady = nullptr;
+	fResumed = true;
+	fPauseChanged.notify_all();
+}
+
+void PausingScreen::SetAppThread(std::thread::id thread)
+{
+	std::lock_guard lock(fPauseLock);
+	fAppThread = thread;
+}
+
+void PausingScreen::SurfaceChanged(BWindow* window)
+{
+	MemoryDisplay::SurfaceChanged(window);
+	std::unique_lock lock(fPauseLock);
+	if (!fReady || std::this_thread::get_id() != fAppThread || !fReady())
+		return;
+	fReady = nullptr;
+	fPaused = true;
+	fPauseChanged.notify_all();
+	fPauseChanged.wait(lock, [this] { return fResumed; });
+}
 
 void AppHarness::SetUp()
 {
+	StartVips();
 	fScreen.Install();
 	std::atomic<bool> started{false};
 	fAppThread = std::thread([this, &started] {
+		fScreen.SetAppThread(std::this_thread::get_id());
 		BitmapWriter app("application/x-Frameloom");
 		fAppMessenger = new BMessenger(&app);
 		started = true;
@@ -34,6 +82,8 @@ void AppHarness::SetUp()
 
 void AppHarness::TearDown()
 {
+	// A test that stopped the application mid-render lets it finish.
+	fScreen.Resume();
 	if (fWindow != nullptr)
 		fScreen.Close(fWindow);
 	if (fAppThread.joinable())
@@ -48,15 +98,15 @@ void AppHarness::Locked(const std::function<void()>& work)
 	fWindow->Unlock();
 }
 
-void AppHarness::WaitForApp()
+void AppHarness::WaitForApp(bigtime_t timeout)
 {
 	// The window first (it may have posted to the application), then the application, which
 	// handles a message only after those posted before it.
-	ASSERT_EQ(fScreen.WaitForIdle(fWindow, 600000000), B_OK);
+	ASSERT_EQ(fScreen.WaitForIdle(fWindow, timeout), B_OK);
 	BMessage ping('ping');
 	BMessage reply;
-	ASSERT_EQ(fAppMessenger->SendMessage(&ping, &reply), B_OK);
-	ASSERT_EQ(fScreen.WaitForIdle(fWindow, 600000000), B_OK);
+	ASSERT_EQ(fAppMessenger->SendMessage(&ping, &reply, timeout, timeout), B_OK);
+	ASSERT_EQ(fScreen.WaitForIdle(fWindow, timeout), B_OK);
 }
 
 BPoint AppHarness::CentreOf(const char* name)
@@ -101,8 +151,54 @@ void AppHarness::Type(const char* name, const std::string& text)
 	ASSERT_EQ(fScreen.WaitForIdle(fWindow), B_OK);
 }
 
-void AppHarness::CreateMovie()
+void AppHarness::SetFrame(const char* width, const char* height, const char* fps)
+{
+	Type("format width", width);
+	Type("format height", height);
+	Type("fps", fps);
+}
+
+void AppHarness::CreateMovie(bigtime_t timeout)
+{
+	StartMovie();
+	WaitForApp(timeout);
+}
+
+void AppHarness::StartMovie()
 {
 	fScreen.Click(fWindow, CentreOf("go"));
-	WaitForApp();
+}
+
+std::vector<std::string> AppHarness::Entries()
+{
+	std::vector<std::string> entries;
+	Locked([&] {
+		BListView* list = dynamic_cast<BListView*>(fWindow->FindView("list view"));
+		ASSERT_NE(list, nullptr);
+		for (int32 i = 0; i < list->CountItems(); i++)
+			entries.push_back(static_cast<BStringItem*>(list->ItemAt(i))->Text());
+	});
+	return entries;
+}
+
+void AppHarness::DropInOrder(const std::vector<std::string>& paths)
+{
+	const BPoint point = ListPoint();
+	for (const std::string& path : paths)
+		ASSERT_EQ(fScreen.DropFiles(fWindow, point, {path}), B_OK) << path;
+	ASSERT_EQ(fScreen.WaitForIdle(fWindow), B_OK);
+}
+
+std::string AppHarness::Picture(const std::string& name, Rgb colour, int width, int height)
+{
+	const std::string path = fFolder.File(name);
+	Image image = TwoColours(width, height, colour, colour);
+	Save(image.get(), path);
+	return path;
+}
+
+bool AppHarness::AnswersAtOnce()
+{
+	return fScreen.PressKey(fWindow, B_TAB) == B_OK
+		&& fScreen.WaitForIdle(fWindow, 1000000) == B_OK;
 }

@@ -2,7 +2,6 @@
 // and movies made from real pictures, read back by a reader of their own.
 #include "AppHarness.h"
 
-#include <MediaTestSupport.h>
 #include <MovieReader.h>
 #include <TestPictures.h>
 
@@ -49,12 +48,6 @@ std::string FirstVideoFormatName(media_file_format* found = nullptr)
 
 class FrameloomWindow : public AppHarness {
 protected:
-	void SetUp() override
-	{
-		StartVips();
-		AppHarness::SetUp();
-	}
-
 	std::string MenuLabel(const char* field)
 	{
 		std::string label;
@@ -67,44 +60,11 @@ protected:
 		return label;
 	}
 
-	std::vector<std::string> Entries()
-	{
-		std::vector<std::string> entries;
-		Locked([&] {
-			BListView* list = dynamic_cast<BListView*>(fWindow->FindView("list view"));
-			ASSERT_NE(list, nullptr);
-			for (int32 i = 0; i < list->CountItems(); i++)
-				entries.push_back(static_cast<BStringItem*>(list->ItemAt(i))->Text());
-		});
-		return entries;
-	}
-
-	// A point inside the picture list, below its entries.
-	BPoint ListPoint() { return CentreOf("list view"); }
-
-	// A picture of one colour, as a PNG file.
-	std::string Picture(const std::string& name, Rgb colour, int width = 64, int height = 48)
-	{
-		const std::string path = fFolder.File(name);
-		Image image = TwoColours(width, height, colour, colour);
-		Save(image.get(), path);
-		return path;
-	}
-
-	void SetFrame(const char* width, const char* height, const char* fps)
-	{
-		Type("format width", width);
-		Type("format height", height);
-		Type("fps", fps);
-	}
-
 	Rgb PreviewColour()
 	{
 		const rgb_color c = Pixel(BPoint(kPreviewLeft + 160, kPreviewTop + 120));
 		return Rgb{c.red, c.green, c.blue};
 	}
-
-	test_pictures::TempFolder fFolder;
 };
 
 TEST_F(FrameloomWindow, StartsWithItsDefaults)
@@ -121,8 +81,16 @@ TEST_F(FrameloomWindow, StartsWithItsDefaults)
 	// The codec field shows the first encoder that format's family offers for 320 x 240 RGB.
 	int32 cookie = 0;
 	media_codec_info codec;
-	// The raw-video format the program asks its encoders for at start.
-	const media_format raw = raw_video(320, 240);
+	media_format raw{};
+	raw.type = B_MEDIA_RAW_VIDEO;
+	raw.u.raw_video.display.format = B_RGB32;
+	raw.u.raw_video.display.line_width = 320;
+	raw.u.raw_video.display.line_count = 240;
+	raw.u.raw_video.field_rate = 25;
+	raw.u.raw_video.interlace = 1;
+	raw.u.raw_video.last_active = 239;
+	raw.u.raw_video.pixel_width_aspect = 1;
+	raw.u.raw_video.pixel_height_aspect = 1;
 	ASSERT_EQ(get_next_encoder(&cookie, &format, &raw, nullptr, &codec), B_OK);
 	EXPECT_EQ(MenuLabel("codec"), codec.pretty_name);
 

@@ -2,11 +2,9 @@
 // pictures dropped by another program over XDND, clicks and typing with xdotool, a format and a
 // codec chosen from the pop-ups, "Create Movie", the movie read back with ffprobe and a reader of
 // its own, screenshots looked at, and the close button.
-#include <MediaTestSupport.h>
+#include "EndToEndHarness.h"
+
 #include <MovieReader.h>
-#include <TestPictures.h>
-#include <XvfbProgram.h>
-#include <XvfbServer.h>
 
 #include <MediaFormats.h>
 
@@ -33,136 +31,6 @@ extern "C" {
 namespace {
 
 using namespace test_pictures;
-
-// Without a window manager the window's content is at its frame's place: (50, 50).
-constexpr int kLeft = 50;
-constexpr int kTop = 50;
-
-// A point of the window, on the screen.
-struct Point {
-	int x, y;
-};
-Point OnScreen(int windowX, int windowY)
-{
-	return {kLeft + windowX, kTop + windowY};
-}
-
-// Places in the window (Frameloom's layout: the boxes and the controls in them).
-const Point kListPoint = OnScreen(500, 200);
-const Point kWidthField = OnScreen(10 + 108 - 6, 289 + 90);
-const Point kHeightField = OnScreen(10 + 221 - 6, 289 + 90);
-const Point kFpsField = OnScreen(10 + 329 - 6, 289 + 90);
-const Point kFileField = OnScreen(359 + 320 - 6, 289 + 30);
-const Point kFormatField = OnScreen(10 + 150, 289 + 30);
-const Point kCodecField = OnScreen(10 + 150, 289 + 60);
-const Point kCreateButton = OnScreen(359 + 245, 289 + 84);
-const Point kPreviewCentre = OnScreen(20 + 160, 30 + 120);
-
-// Frameloom's pixels as test_pictures colours.
-Rgb ColourAt(const XvfbScreenshot& shot, Point p)
-{
-	const uint32_t pixel = shot.Pixel(p.x, p.y);
-	return Rgb{int(pixel >> 16 & 255), int(pixel >> 8 & 255), int(pixel & 255)};
-}
-
-// Pixels of the progress bar's well that are its blue.
-int ProgressPixels(const XvfbScreenshot& shot)
-{
-	int blue = 0;
-	for (int y = kTop + 289 + 68; y < kTop + 289 + 108; y++) {
-		for (int x = kLeft + 359 + 12; x < kLeft + 359 + 158; x++) {
-			const Rgb c = ColourAt(shot, {x, y});
-			blue += c.blue > 150 && c.red < 120 && c.green > 60;
-		}
-	}
-	return blue;
-}
-
-std::string Quoted(const std::string& text)
-{
-	std::string quoted = "'";
-	for (char c : text) {
-		if (c == '\'')
-			quoted += "'\\''";
-		else
-			quoted += c;
-	}
-	return quoted + "'";
-}
-
-class EndToEnd : public ::testing::Test {
-protected:
-	void SetUp() override
-	{
-		if (!fServer.Start(1024, 768))
-			GTEST_SKIP() << "no X server for this test: " << fServer.Error();
-		StartVips();
-		fShot = fFolder.File("screen.png");
-		ASSERT_TRUE(fProgram.Start(fServer.Display(), {FRAMELOOM}, {{"HOME", fFolder.Path()}}));
-		// The window is up when its panel's gray shows at its corner.
-		ASSERT_TRUE(WaitFor([&] { return fScreenshot.Pixel(kLeft + 3, kTop + 3) == 0xd8d8d8; }))
-			<< fProgram.Errors();
-	}
-
-	bool X(const std::string& command)
-	{
-		return run_with_display(fServer.Display(), command) == 0;
-	}
-
-	bool Click(Point p)
-	{
-		return X("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)
-			+ " click 1");
-	}
-
-	// Replaces a field's text: a click in it, Control-A, the new text.
-	bool TypeInto(Point field, const std::string& text)
-	{
-		return Click(field) && X("xdotool key ctrl+a") && X("xdotool type --delay 5 "
-			+ Quoted(text));
-	}
-
-	bool DropFiles(const std::vector<std::string>& paths)
-	{
-		std::string command = std::string(XDND_SOURCE) + " " + std::to_string(kListPoint.x)
-			+ " " + std::to_string(kListPoint.y) + " files";
-		for (const std::string& path : paths)
-			command += " " + Quoted(path);
-		return X(command);
-	}
-
-	bool DropText(const std::string& text)
-	{
-		return X(std::string(XDND_SOURCE) + " " + std::to_string(kListPoint.x) + " "
-			+ std::to_string(kListPoint.y) + " text " + Quoted(text));
-	}
-
-	// Takes screenshots until check says yes, for up to timeoutMs.
-	template<typename Check>
-	bool WaitFor(Check check, int timeoutMs = 20000)
-	{
-		for (int waited = 0; waited < timeoutMs; waited += 100) {
-			if (fScreenshot.Take(fServer.Display(), fShot) && check())
-				return true;
-			usleep(100000);
-		}
-		return false;
-	}
-
-	std::string Picture(const std::string& name, Rgb colour, int width = 64, int height = 48)
-	{
-		const std::string path = fFolder.File(name);
-		Image image = TwoColours(width, height, colour, colour);
-		Save(image.get(), path);
-		return path;
-	}
-
-	XvfbServer fServer;
-	test_pictures::TempFolder fFolder;
-	XvfbProgram fProgram;
-	XvfbScreenshot fScreenshot;
-	std::string fShot;
-};
 
 // The index among the video formats, and the format, of the first one of the family; -1 when
 // the media services have none.
@@ -209,8 +77,16 @@ TEST_F(EndToEnd, PicturesDroppedFromOutsideBecomeAMovieOfTheChosenFormatAndCodec
 		keys += " Down";
 	ASSERT_TRUE(X(keys + " Return"));
 	usleep(300000);
-	// The raw-video format the program asks its encoders for at start.
-	const media_format raw = raw_video(320, 240);
+	media_format raw{};
+	raw.type = B_MEDIA_RAW_VIDEO;
+	raw.u.raw_video.display.format = B_RGB32;
+	raw.u.raw_video.display.line_width = 320;
+	raw.u.raw_video.display.line_count = 240;
+	raw.u.raw_video.field_rate = 25;
+	raw.u.raw_video.interlace = 1;
+	raw.u.raw_video.last_active = 239;
+	raw.u.raw_video.pixel_width_aspect = 1;
+	raw.u.raw_video.pixel_height_aspect = 1;
 	int32 cookie = 0;
 	media_codec_info codec;
 	std::vector<media_codec_info> codecs;
@@ -231,8 +107,8 @@ TEST_F(EndToEnd, PicturesDroppedFromOutsideBecomeAMovieOfTheChosenFormatAndCodec
 
 	// The movie is in place when the render is over.
 	ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(movie); }, 60000))
-		<< fProgram.Errors();
-	ASSERT_TRUE(WaitFor([&] { return ProgressPixels(fScreenshot) == 0; }));
+		<< ReadText(fErrors);
+	ASSERT_TRUE(WaitFor([&] { return fScreenshot.ProgressPixels() == 0; }));
 	const ReadMovie read = read_movie(movie);
 	ASSERT_TRUE(read.opened) << read.error;
 	EXPECT_EQ(read.frames, 4);
@@ -248,11 +124,11 @@ TEST_F(EndToEnd, PicturesDroppedFromOutsideBecomeAMovieOfTheChosenFormatAndCodec
 		read.MeanColor(i, &r, &g, &b);
 		EXPECT_TRUE(Near(Rgb{int(r), int(g), int(b)}, colours[size_t(i)], 40)) << "frame " << i;
 	}
-	EXPECT_TRUE(Near(ColourAt(fScreenshot, kPreviewCentre), colours[3], 40))
+	EXPECT_TRUE(Near(fScreenshot.Pixel(kPreviewCentre), colours[3], 40))
 		<< "the preview keeps the last frame";
 
 	ASSERT_TRUE(X(std::string(CLOSE_WINDOW) + " Frameloom"));
-	EXPECT_EQ(fProgram.Wait(10000), 0) << fProgram.Errors();
+	EXPECT_EQ(fProgram.Wait(10000), 0) << ReadText(fErrors);
 }
 
 TEST_F(EndToEnd, TheWindowShowsProgressDuringALongRender)
@@ -271,9 +147,9 @@ TEST_F(EndToEnd, TheWindowShowsProgressDuringALongRender)
 
 	// Part way: some of the bar is blue, and the preview shows a frame, not the panel's gray.
 	const bool partWay = WaitFor([&] {
-		const int blue = ProgressPixels(fScreenshot);
+		const int blue = fScreenshot.ProgressPixels();
 		return blue > 0 && !std::filesystem::exists(movie)
-			&& !Near(ColourAt(fScreenshot, kPreviewCentre), {216, 216, 216}, 4);
+			&& !Near(fScreenshot.Pixel(kPreviewCentre), {216, 216, 216}, 4);
 	}, 60000);
 	const std::string during = fFolder.File("during.png");
 	std::filesystem::copy_file(fShot, during);
@@ -284,7 +160,7 @@ TEST_F(EndToEnd, TheWindowShowsProgressDuringALongRender)
 
 	ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(movie); }, 120000));
 	ASSERT_TRUE(X(std::string(CLOSE_WINDOW) + " Frameloom"));
-	EXPECT_EQ(fProgram.Wait(10000), 0) << fProgram.Errors();
+	EXPECT_EQ(fProgram.Wait(10000), 0) << ReadText(fErrors);
 	EXPECT_EQ(read_movie(movie).frames, 16);
 }
 

@@ -385,6 +385,28 @@ TEST(Message, MalformedFlattenedBytesFailCleanly)
 	}
 }
 
+// Items added with AddData (or unflattened from outside bytes) need not be what their type says:
+// printing shows a value only when its bytes are one, and reads nothing past an item.
+TEST(Message, PrintingShowsOnlyWellFormedValues)
+{
+	BMessage message('Prnt');
+	ASSERT_EQ(message.AddString("string", "shown"), B_OK);
+	ASSERT_EQ(message.AddInt32("int32", -12), B_OK);
+	ASSERT_EQ(message.AddData("unterminated", B_STRING_TYPE, "abc", 3, false), B_OK);
+	ASSERT_EQ(message.AddData("empty", B_STRING_TYPE, nullptr, 0, false), B_OK);
+	ASSERT_EQ(message.AddData("short", B_INT32_TYPE, "\x01\x02", 2), B_OK);
+	testing::internal::CaptureStdout();
+	message.PrintToStream();
+	EXPECT_EQ(testing::internal::GetCapturedStdout(),
+		"BMessage('Prnt') {\n"
+		"\tstring, type 'CSTR', 1 item(s): \"shown\"\n"
+		"\tint32, type 'LONG', 1 item(s): -12\n"
+		"\tunterminated, type 'CSTR', 1 item(s)\n"
+		"\tempty, type 'CSTR', 1 item(s)\n"
+		"\tshort, type 'LONG', 1 item(s)\n"
+		"}\n");
+}
+
 TEST(Message, DroppedMessagesCarryTheirDropPoint)
 {
 	BMessage message('DRSO');

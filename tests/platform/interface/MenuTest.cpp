@@ -110,7 +110,7 @@ BMenuItem* CodecItem(const char* name, int32 id)
 	char record[kCodecRecordSize] = {};
 	memcpy(record, &id, sizeof(id));
 	strncpy(record + 4, name, 63);
-	message->AddData("BW:codec", B_RAW_TYPE, record, sizeof(record), true);
+	message->AddData("BW:codec", 'DATA', record, sizeof(record), true);
 	return new BMenuItem(name, message);
 }
 
@@ -118,7 +118,7 @@ int32 CodecId(const BMessage& message)
 {
 	const void* data = nullptr;
 	ssize_t size = 0;
-	if (message.FindData("BW:codec", B_RAW_TYPE, &data, &size) != B_OK
+	if (message.FindData("BW:codec", 'DATA', &data, &size) != B_OK
 		|| size != ssize_t(kCodecRecordSize))
 		return -1;
 	int32 id;
@@ -153,10 +153,15 @@ protected:
 
 	void TearDown() override
 	{
-		if (BWindow* popUp = fScreen.ShownPopUp(); popUp != nullptr && popUp->Lock())
-			popUp->Quit();
+		// A pop-up still open is closed with Escape. A pop-up that closed may still be on its
+		// way off the screen, which must outlive every window.
+		if (fScreen.ShownPopUp() != nullptr)
+			fScreen.KeyDown(fWindow, "\x1b");
 		if (fWindow != nullptr && fWindow->Lock())
 			fWindow->Quit();
+		for (int i = 0; i < 20000 && fScreen.CountWindows() > 0; i++)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		EXPECT_EQ(fScreen.CountWindows(), 0);
 	}
 
 	// A codec pop-up of the given names, ids 1, 2, ..., with item marked marked.
@@ -328,29 +333,37 @@ TEST_F(MenuFieldTest, RadioModeKeepsOneItemMarkedAndTheFieldShowsIt)
 TEST_F(MenuFieldTest, RebuildingTheFieldLeavesOnePopUpShowingItsMarkedItem)
 {
 	Recorder application;
-	BPopUpMenu* first = new BPopUpMenu("Codec Menu", true, true, B_ITEMS_IN_COLUMN);
-	AddField(first);
-	Show();
-
-	// As the program's codec menu is rebuilt on each format change, with the window shown and
-	// locked, in one view transaction.
+	// As the program's codec menu is rebuilt: once before the field is in the window, then on
+	// each format change with the window shown and locked, in one view transaction.
 	const std::vector<std::vector<const char*>> rebuilds = {kCodecs, {"H.264", "VP9 (libvpx)"},
 		{"Theora"}, kCodecs};
 	const int32 marks[] = {2, 1, 0, 0};
+	auto rebuild = [&](size_t round) {
+		BMenuBar* bar = fField->MenuBar();
+		while (BMenuItem* item = bar->RemoveItem(int32(0)))
+			delete item;
+		EXPECT_EQ(bar->CountItems(), 0);
+		BPopUpMenu* menu = CodecMenu(rebuilds[round][0], rebuilds[round], marks[round]);
+		EXPECT_TRUE(bar->AddItem(menu));
+		EXPECT_EQ(menu->SetTargetForItems(application.Handler()), B_OK);
+	};
+	fField = new BMenuField(BRect(10, 20, 164.5, 40), "codec", "Codec:",
+		new BPopUpMenu("Codec Menu", true, true, B_ITEMS_IN_COLUMN));
+	fField->SetDivider(fField->Divider() - 30);
+	rebuild(0);
+	fBackground->AddChild(fField);
+	Show();
+
 	for (size_t round = 0; round < rebuilds.size(); round++) {
 		SCOPED_TRACE(round);
-		Locked([&] {
-			fWindow->BeginViewTransaction();
-			BMenuBar* bar = fField->MenuBar();
-			while (BMenuItem* item = bar->RemoveItem(int32(0)))
-				delete item;
-			EXPECT_EQ(bar->CountItems(), 0);
-			BPopUpMenu* menu = CodecMenu(rebuilds[round][0], rebuilds[round], marks[round]);
-			EXPECT_TRUE(bar->AddItem(menu));
-			EXPECT_EQ(menu->SetTargetForItems(application.Handler()), B_OK);
-			fWindow->EndViewTransaction();
-		});
-		Idle();
+		if (round > 0) {
+			Locked([&] {
+				fWindow->BeginViewTransaction();
+				rebuild(round);
+				fWindow->EndViewTransaction();
+			});
+			Idle();
+		}
 		const char* marked = rebuilds[round][size_t(marks[round])];
 		EXPECT_EQ(fField->MenuBar()->CountItems(), 1);
 		ASSERT_NE(fField->Menu(), nullptr);
@@ -619,10 +632,14 @@ TEST_F(MenuFieldTest, AClickElsewhereClosesThePopUpWithoutChoosing)
 		SCOPED_TRACE(round);
 		BWindow* popUp = OpenByClick();
 		ASSERT_NE(popUp, nullptr);
-		if (round == 0)
-			ASSERT_EQ(fScreen.Click(fWindow, inWindow), B_OK);
-		else
-			ASSERT_EQ(fScreen.Click(popUp, BPoint(-300, -80)), B_OK);
+		// The press alone leaves it open: it closes on the release.
+		const BPoint outside = round == 0 ? popUp->ConvertFromScreen(
+			fWindow->ConvertToScreen(inWindow)) : BPoint(-300, -80);
+		ASSERT_EQ(fScreen.MouseDown(round == 0 ? fWindow : popUp,
+			round == 0 ? inWindow : outside), B_OK);
+		ASSERT_EQ(fScreen.WaitForIdle(popUp), B_OK);
+		EXPECT_EQ(fScreen.ShownPopUp(), popUp);
+		ASSERT_EQ(fScreen.MouseUp(popUp, outside), B_OK);
 		ASSERT_TRUE(WaitForPopUpGone());
 	}
 	std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -734,13 +751,18 @@ TEST_F(TallMenuTest, AMenuTallerThanTheScreenScrollsAndEveryItemIsReachable)
 	EXPECT_LE(last.bottom, popUp->Bounds().bottom);
 	EXPECT_EQ(fScreen.PixelAt(popUp, BPoint(last.left + 80, last.top + 5)),
 		ui_color(B_MENU_SELECTED_BACKGROUND_COLOR));
-	ASSERT_EQ(fScreen.PressKey(popUp, B_ENTER), B_OK);
+	ASSERT_EQ(fScreen.KeyDown(popUp, "\n"), B_OK);
 	ASSERT_TRUE(application.WaitForCount(1));
 	EXPECT_EQ(CodecId(application.Messages()[0]), 40);
 
-	// The arrow at the top scrolls to the first item, which a click then chooses.
+	// The wheel scrolls towards the first item; the arrow at the top goes on to it, and a
+	// click then chooses it.
 	popUp = OpenByClick();
 	ASSERT_NE(popUp, nullptr);
+	const float before = ItemFrame(popUp, menu, 0).top;
+	ASSERT_EQ(fScreen.Wheel(popUp, 0, -1), B_OK);
+	ASSERT_EQ(fScreen.WaitForIdle(popUp), B_OK);
+	EXPECT_GT(ItemFrame(popUp, menu, 0).top, before);
 	for (int i = 0; i < 10; i++)
 		ASSERT_EQ(fScreen.Click(popUp, BPoint(40, 5)), B_OK);
 	ASSERT_EQ(fScreen.WaitForIdle(popUp), B_OK);
@@ -749,6 +771,50 @@ TEST_F(TallMenuTest, AMenuTallerThanTheScreenScrollsAndEveryItemIsReachable)
 	ASSERT_EQ(fScreen.Click(popUp, ItemMiddle(popUp, menu, 0)), B_OK);
 	ASSERT_TRUE(application.WaitForCount(2));
 	EXPECT_EQ(CodecId(application.Messages()[1]), 1);
+}
+
+TEST_F(MenuFieldTest, AMenuBarOpensItsSubmenuBelowItsItemAndInvokesPlainItems)
+{
+	Recorder application;
+	BMenuBar* bar = new BMenuBar(BRect(0, 0, 399, 19), "menu bar");
+	BMenu* file = new BMenu("File");
+	file->AddItem(new BMenuItem("Open", new BMessage('open'), 'O'));
+	file->AddSeparatorItem();
+	file->AddItem(new BMenuItem("Quit", new BMessage('quit'), 'Q'));
+	file->SetTargetForItems(application.Handler());
+	bar->AddItem(file);
+	BMenuItem* about = new BMenuItem("About", new BMessage('abou'));
+	about->SetTarget(application.Handler());
+	bar->AddItem(about);
+	fBackground->AddChild(bar);
+	Show();
+
+	BRect fileFrame;
+	BRect aboutFrame;
+	Locked([&] {
+		fileFrame = bar->ItemAt(0)->Frame();
+		aboutFrame = bar->ItemAt(1)->Frame();
+	});
+	EXPECT_LT(fileFrame.right, aboutFrame.left);
+	ASSERT_EQ(fScreen.Click(fWindow, BPoint(fileFrame.left + 5, 10)), B_OK);
+	BWindow* popUp = WaitForPopUp();
+	ASSERT_NE(popUp, nullptr);
+	// Below the item, its left edge under the item's.
+	EXPECT_EQ(popUp->Frame().top, fWindow->Frame().top + fileFrame.bottom + 1);
+	EXPECT_EQ(popUp->Frame().left, fWindow->Frame().left + fileFrame.left);
+	// The separator is not chosen; Quit is.
+	ASSERT_EQ(fScreen.Click(popUp, ItemMiddle(popUp, file, 1)), B_OK);
+	ASSERT_EQ(fScreen.WaitForIdle(popUp), B_OK);
+	EXPECT_EQ(fScreen.ShownPopUp(), popUp);
+	ASSERT_EQ(fScreen.Click(popUp, ItemMiddle(popUp, file, 2)), B_OK);
+	ASSERT_TRUE(application.WaitForCount(1));
+	EXPECT_EQ(application.Messages()[0].what, uint32('quit'));
+	ASSERT_TRUE(WaitForPopUpGone());
+	// A plain item in the bar is invoked at once.
+	ASSERT_EQ(fScreen.Click(fWindow, BPoint(aboutFrame.left + 5, 10)), B_OK);
+	ASSERT_TRUE(application.WaitForCount(2));
+	EXPECT_EQ(application.Messages()[1].what, uint32('abou'));
+	EXPECT_EQ(fScreen.ShownPopUp(), nullptr);
 }
 
 // -- Go() --
@@ -773,6 +839,29 @@ TEST_F(MenuFieldTest, GoReturnsTheItemChosenOrDeliversItsMessage)
 	EXPECT_EQ(chosen, menu->ItemAt(3));
 	ASSERT_TRUE(application.WaitForCount(1));
 	EXPECT_EQ(CodecId(application.Messages()[0]), 4);
+
+	// Synchronous, from a window's thread: the window's lock is free meanwhile, so another
+	// thread can draw into it, and the thread goes on once an item is chosen.
+	std::atomic<BMenuItem*> fromWindow{nullptr};
+	fBackground->onMouseDown = [&](BView*, BPoint) {
+		fromWindow = menu->Go(BPoint(600, 300), false);
+	};
+	ASSERT_EQ(fScreen.Click(fWindow, BPoint(300, 250)), B_OK);
+	popUp = nullptr;
+	for (int i = 0; i < 20000 && (popUp = fScreen.ShownPopUp()) == nullptr; i++)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	ASSERT_NE(popUp, nullptr);
+	ASSERT_EQ(fWindow->LockWithTimeout(5000000), B_OK);
+	fBackground->SetHighColor(0, 160, 0);
+	fBackground->FillRect(BRect(200, 200, 220, 220));
+	fWindow->Unlock();
+	EXPECT_EQ(fScreen.PixelAt(fWindow, BPoint(210, 210)), make_color(0, 160, 0));
+	ASSERT_EQ(fScreen.WaitForIdle(popUp), B_OK);
+	ASSERT_EQ(fScreen.Click(popUp, ItemMiddle(popUp, menu, 2)), B_OK);
+	Idle();
+	EXPECT_EQ(fromWindow.load(), menu->ItemAt(2));
+	EXPECT_EQ(menu->FindMarkedIndex(), 2);
+	fBackground->onMouseDown = nullptr;
 
 	// Asynchronous, deleting itself when it closes.
 	menu->SetAsyncAutoDestruct(true);

@@ -180,6 +180,35 @@ TEST(TextShaping, LatinIsTheFontsOwnGlyphsAtTheirAdvances)
 
 // Each character cluster of a name in another script is drawn from a font that has it: with
 // ink, unlike the box of a missing glyph, and not all alike.
+// Printable ASCII is measured without shaping: the widths must be the shaped line's, to the
+// pixel, for every character next to every other, in every system font and size.
+TEST(TextShaping, AsciiIsMeasuredAsItIsLaidOut)
+{
+	std::vector<std::string> texts = {"/home/user/Pictures/2024/holiday/IMG_01234.JPG",
+		"AVA We To Ta Yo LT fi fl ffi ffl -> != ...", "  spaces  ", "~"};
+	std::string pairs;
+	for (char a = ' '; a <= '~'; a++) {
+		for (char b = ' '; b <= '~'; b += 7) {
+			pairs += a;
+			pairs += b;
+		}
+	}
+	texts.push_back(pairs);
+	for (const BFont* system : {be_plain_font, be_bold_font, be_fixed_font}) {
+		for (float size : {9.0f, 10.0f, 10.5f, 12.0f, 13.0f, 24.0f}) {
+			BFont font(system);
+			font.SetSize(size);
+			for (const std::string& text : texts) {
+				const std::shared_ptr<const ShapedLine> line = shape_line(font.SharedFace(),
+					font.Size(), text.data(), text.size());
+				ASSERT_NE(line, nullptr);
+				EXPECT_EQ(font.StringWidth(text.c_str()), line->advance)
+					<< size << " px: " << text.substr(0, 40);
+			}
+		}
+	}
+}
+
 TEST(TextShaping, EveryScriptIsDrawnWithAFontThatHasIt)
 {
 	const std::unique_ptr<Canvas> missing = Drawn(kMissing);

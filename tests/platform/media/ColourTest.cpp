@@ -77,34 +77,18 @@ const Colour kColours[] = {
 	{"orange", 200, 100, 50},
 };
 
+// For every pair: GIF too, whose frames each have a palette of their own colours.
 constexpr double kTolerance = 8;
 
-// How near GIF's palette of 8 reds, 8 greens and 4 blues (3-3-2 bits) comes to a channel.
-double PaletteReach(int value, int levels)
-{
-	double step = 255.0 / (levels - 1);
-	double nearest = std::round(value / step) * step;
-	return std::fabs(nearest - value);
-}
-
-// The worst difference allowed for one channel of one colour.
-double Tolerance(const Case& c, const Colour& colour, int channel)
-{
-	if (c.encoder != "gif")
-		return kTolerance;
-	const int values[] = {colour.red, colour.green, colour.blue};
-	return kTolerance + PaletteReach(values[channel], channel == 2 ? 4 : 8);
-}
-
 // How far the frames read back are from the colours written: the worst difference of any
-// channel of any frame, and the worst amount by which one is beyond what the pair allows.
+// channel of any frame, and the worst amount by which one is beyond what is allowed.
 struct Fit {
 	double worst = 0;
 	double excess = -1e9;
 	std::string where;
 };
 
-Fit Measure(const Case& c, const ReadMovie& movie)
+Fit Measure(const ReadMovie& movie)
 {
 	if (movie.frames < int(std::size(kColours)))
 		return Fit{1e9, 1e9, "frames missing"};
@@ -116,7 +100,7 @@ Fit Measure(const Case& c, const ReadMovie& movie)
 		const int written[] = {colour.red, colour.green, colour.blue};
 		for (int channel = 0; channel < 3; channel++) {
 			double difference = std::fabs(seen[channel] - written[channel]);
-			double excess = difference - Tolerance(c, colour, channel);
+			double excess = difference - kTolerance;
 			fit.worst = std::max(fit.worst, difference);
 			if (excess > fit.excess) {
 				fit.excess = excess;
@@ -201,12 +185,12 @@ TEST_P(Colours, ComeBackAsWritten)
 	ASSERT_NE(entry, nullptr);
 	const bool yuv = entry->colour != ColourRule::kRgb;
 
-	Fit fit = Measure(c, movie);
+	Fit fit = Measure(movie);
 	const char* readWith = "the stream's tags";
 	if (movie.frame.space == AVCOL_SPC_UNSPECIFIED) {
 		// Nothing names the matrix: a player guesses, and the guess that fits is the one taken.
 		ReadMovie as709 = read_movie(folder.File(name), demuxer, UntaggedMatrix::kBt709);
-		Fit fit709 = Measure(c, as709);
+		Fit fit709 = Measure(as709);
 		readWith = "BT.601 (untagged)";
 		int matrix = AVCOL_SPC_BT470BG;
 		if (fit709.worst < fit.worst) {

@@ -3,20 +3,20 @@
 // existing file stays byte-identical and no partial movie is left.
 #include "MediaTestSupport.h"
 #include "MovieReader.h"
+#include "TestMounts.h"
 
 #include <MediaFile.h>
 #include <MediaTrack.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -74,8 +74,9 @@ TEST(MovieFile, ReplacesAnExistingFileOnlyWhenClosed)
 		ASSERT_EQ(file.CommitHeader(), B_OK);
 		std::vector<uint8_t> frame = detailed_frame(64, 48);
 		ASSERT_EQ(track->WriteFrames(frame.data(), 1, B_MEDIA_KEY_FRAME), B_OK);
+		// Until the new movie is whole, the folder shows only the old file.
 		EXPECT_EQ(read_whole_file(folder.File("out.avi")), kOldContent);
-		EXPECT_EQ(folder.Entries().size(), 2u);
+		EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.avi"});
 		ASSERT_EQ(file.CloseFile(), B_OK);
 	}
 	EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.avi"});
@@ -256,33 +257,50 @@ TEST(MovieFile, FolderWithoutWritePermissionIsRefused)
 	}
 }
 
-// A small tmpfs of its own, when this process may mount one (root with mount rights). It is
-// mounted in a mount namespace private to this test process, so it goes away with it.
-class SmallTmpfs {
-public:
-	explicit SmallTmpfs(const std::string& path, const char* options)
-		: fPath(path)
-	{
-		static const bool sPrivate = unshare(CLONE_NEWNS) == 0
-			&& mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-		std::filesystem::create_directory(fPath);
-		fMounted = sPrivate && mount("tmpfs", fPath.c_str(), "tmpfs", 0, options) == 0;
+// The folder moved away, or made read-only through a view put over it, while the movie is
+// written: the close fails for that reason, and the hidden file goes from wherever it is now.
+TEST(MovieFile, FolderMovedOrMadeReadOnlyMidwayKeepsTheOldFileAndLeavesNothing)
+{
+	struct Case {
+		const char* what;
+		status_t expected;
+	} cases[] = {{"moved", B_ENTRY_NOT_FOUND}, {"read-only", B_READ_ONLY_DEVICE}};
+	Movie movie = AviWith("mpeg4");
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		TempFolder folder;
+		const std::string output = folder.File("output");
+		std::filesystem::create_directory(output);
+		write_whole_file(output + "/out.avi", kOldContent);
+		entry_ref ref;
+		ref.set_directory_path(output.c_str());
+		ref.set_name("out.avi");
+		ReadOnlyView view(output);
+		std::string now = output;
+		{
+			BMediaFile file(&ref, &movie.format);
+			media_format format = raw_video(64, 48);
+			BMediaTrack* track = file.CreateTrack(&format, &movie.codec);
+			ASSERT_NE(track, nullptr);
+			ASSERT_EQ(file.CommitHeader(), B_OK);
+			std::vector<uint8_t> frame = detailed_frame(64, 48);
+			ASSERT_EQ(track->WriteFrames(frame.data(), 1, B_MEDIA_KEY_FRAME), B_OK);
+			if (c.expected == B_ENTRY_NOT_FOUND) {
+				now = folder.File("moved");
+				std::filesystem::rename(output, now);
+			} else if (!view.Mount()) {
+				GTEST_SKIP() << "cannot mount here (needs root with mount rights)";
+			}
+			EXPECT_EQ(file.CloseFile(), c.expected);
+		}
+		view.Unmount();
+		std::vector<std::string> names;
+		for (const auto& entry : std::filesystem::directory_iterator(now))
+			names.push_back(entry.path().filename().string());
+		EXPECT_EQ(names, std::vector<std::string>{"out.avi"});
+		EXPECT_EQ(read_whole_file(now + "/out.avi"), kOldContent);
 	}
-	~SmallTmpfs()
-	{
-		if (fMounted)
-			umount2(fPath.c_str(), MNT_DETACH);
-	}
-	bool Mounted() const { return fMounted; }
-	bool RemountReadOnly()
-	{
-		return mount(nullptr, fPath.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-	}
-
-private:
-	std::string fPath;
-	bool fMounted = false;
-};
+}
 
 TEST(MovieFile, ReadOnlyFileSystemIsRefused)
 {
@@ -346,7 +364,7 @@ TEST(MovieFile, FullDiskFailsTheMovieAndKeepsTheOldFile)
 	ExpectAFullDiskToKeepTheOldFile(folder.File("disk"), false);
 }
 
-TEST(MovieFile, PartialOfAKilledRenderIsNamedAndCleanedUpLater)
+TEST(MovieFile, AKilledRenderLeavesNothing)
 {
 	TempFolder folder;
 	write_whole_file(folder.File("out.avi"), kOldContent);
@@ -367,41 +385,46 @@ TEST(MovieFile, PartialOfAKilledRenderIsNamedAndCleanedUpLater)
 	int status = 0;
 	ASSERT_EQ(waitpid(child, &status, 0), child);
 	ASSERT_TRUE(WIFSIGNALED(status));
-
-	std::vector<std::string> names = folder.Entries();
-	ASSERT_EQ(names.size(), 2u);
-	EXPECT_EQ(names[0].rfind(".frameloom-partial." + std::to_string(child) + ".", 0), 0u)
-		<< names[0];
+	EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.avi"});
 	EXPECT_EQ(read_whole_file(folder.File("out.avi")), kOldContent);
+}
 
-	// The next movie written into that folder removes it.
-	EXPECT_EQ(WriteMovie(folder.Ref("other.avi"), movie, 1), B_OK);
-	std::vector<std::string> expected{"other.avi", "out.avi"};
+// Where a file system cannot write a file without a name, or when a process is killed in the
+// instant between naming a finished movie and moving it into place, a hidden file named after
+// the process is left. The next movie written into that folder removes it.
+TEST(MovieFile, HiddenFilesOfProcessesThatAreGoneAreRemoved)
+{
+	TempFolder folder;
+	pid_t gone = fork();
+	if (gone == 0)
+		_exit(0);
+	ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+	const std::string leftover = ".frameloom-partial." + std::to_string(gone) + ".0.out.avi";
+	write_whole_file(folder.File(leftover), kOldContent);
+	// Its own, of a render still going on, and the files of others stay.
+	const std::string ours = ".frameloom-partial." + std::to_string(getpid()) + ".999.x.avi";
+	write_whole_file(folder.File(ours), kOldContent);
+	write_whole_file(folder.File(".frameloom-partial.notes"), kOldContent);
+
+	EXPECT_EQ(WriteMovie(folder.Ref("other.avi"), AviWith("mpeg4"), 1), B_OK);
+	std::vector<std::string> expected{".frameloom-partial.notes", ours, "other.avi"};
+	std::sort(expected.begin(), expected.end());
 	EXPECT_EQ(folder.Entries(), expected);
 }
 
 // After a restart a process may get the number of one that was killed writing the same movie
-// (in a container it gets the same number every time): that leftover is no obstacle.
+// (in a container it gets the same number every time): that leftover is no obstacle. This
+// process's first movie takes the number 0.
 TEST(MovieFile, PartialOfAKilledProcessWithOurNumberIsNoObstacle)
 {
 	TempFolder folder;
 	Movie movie = AviWith("mpeg4");
-	// The name the next movie's hidden file gets: the one after this movie's.
-	std::string next;
-	{
-		entry_ref ref = folder.Ref("probe.avi");
-		BMediaFile probe(&ref, &movie.format);
-		ASSERT_EQ(probe.InitCheck(), B_OK);
-		std::vector<std::string> names = folder.Entries();
-		ASSERT_EQ(names.size(), 1u);
-		const std::string prefix = ".frameloom-partial." + std::to_string(getpid()) + ".";
-		ASSERT_EQ(names[0].rfind(prefix, 0), 0u) << names[0];
-		next = prefix + std::to_string(std::stoi(names[0].substr(prefix.size())) + 1)
-			+ ".out.avi";
-	}
-	write_whole_file(folder.File(next), kOldContent);
+	const std::string prefix = ".frameloom-partial." + std::to_string(getpid()) + ".";
+	for (int number = 0; number < 8; number++)
+		write_whole_file(folder.File(prefix + std::to_string(number) + ".out.avi"), kOldContent);
 	EXPECT_EQ(WriteMovie(folder.Ref("out.avi"), movie, 1), B_OK);
-	EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.avi"});
+	const std::vector<std::string> names = folder.Entries();
+	EXPECT_EQ(std::count(names.begin(), names.end(), "out.avi"), 1);
 	ReadMovie read = read_movie(folder.File("out.avi"));
 	ASSERT_TRUE(read.opened) << read.error;
 	EXPECT_EQ(read.frames, 1);
@@ -416,7 +439,8 @@ TEST(MovieFile, TwoMoviesAtOnceIntoOneFolder)
 	BMediaFile second(&ref, &movie.format);
 	EXPECT_EQ(first.InitCheck(), B_OK);
 	EXPECT_EQ(second.InitCheck(), B_OK);
-	EXPECT_EQ(folder.Entries().size(), 2u);
+	// Each writes a file of its own, which has no name while it is written.
+	EXPECT_TRUE(folder.Entries().empty());
 }
 
 }  // namespace

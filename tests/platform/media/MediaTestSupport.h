@@ -50,6 +50,10 @@ std::vector<uint8_t> solid_frame(int width, int height, uint8_t red, uint8_t gre
 	uint8_t blue);
 // A frame with detail at every scale (gradients, edges, fine texture), the same on every run.
 std::vector<uint8_t> detailed_frame(int width, int height);
+// A frame that looks like a photo, the same on every run: a sky's smooth gradient, soft-edged
+// shapes and ground textured at several scales, each scene in its own colours (0: blue sky over
+// a meadow, 1: a sunset, 2: a red flower, 3: grey stone; others repeat them).
+std::vector<uint8_t> photo_like_frame(int width, int height, int scene);
 
 std::string read_whole_file(const std::string& path);
 void write_whole_file(const std::string& path, const std::string& content);

@@ -1,5 +1,6 @@
 // Higher quality never gives a worse movie: the picture read back from the main encoders gets
-// closer to the one written as the quality rises.
+// closer to the one written as the quality rises. Animated GIF keeps photos close to what was
+// written, each frame in colours of its own.
 #include "MediaTestSupport.h"
 #include "MovieReader.h"
 
@@ -83,6 +84,44 @@ TEST(Quality, HigherQualityIsNeverWorse)
 			<< high.psnr << " dB, " << low.bytes << " / " << middle.bytes << " / "
 			<< high.bytes << " bytes at quality 0.1 / 0.5 / 0.9\n";
 	}
+}
+
+// A fixed palette of 256 colours bands photos down to about 20 dB; a palette made for each frame
+// keeps them above 30 dB, also where one frame's colours have nothing in common with the one
+// before (a sky after a stone, a sunset after a meadow).
+TEST(Quality, GifFramesOfPhotosKeepTheirColours)
+{
+	const int width = 480, height = 360;
+	const int scenes[] = {0, 1, 2, 3, 0, 2};
+	TempFolder folder;
+	media_file_format format;
+	media_codec_info codec;
+	ASSERT_TRUE(find_file_format("gif", &format));
+	ASSERT_TRUE(find_encoder(format, "gif", &codec));
+	entry_ref ref = folder.Ref("photos.gif");
+	std::vector<std::vector<uint8_t>> frames;
+	{
+		BMediaFile file(&ref, &format);
+		media_format raw = raw_video(width, height);
+		BMediaTrack* track = file.CreateTrack(&raw, &codec);
+		ASSERT_NE(track, nullptr);
+		ASSERT_EQ(file.CommitHeader(), B_OK);
+		for (int scene : scenes) {
+			frames.push_back(photo_like_frame(width, height, scene));
+			ASSERT_EQ(track->WriteFrames(frames.back().data(), 1, B_MEDIA_KEY_FRAME), B_OK);
+		}
+		ASSERT_EQ(file.CloseFile(), B_OK);
+	}
+	ReadMovie movie = read_movie(folder.File("photos.gif"));
+	ASSERT_EQ(movie.frames, int(std::size(scenes))) << movie.error;
+	double sum = 0;
+	for (size_t i = 0; i < frames.size(); i++) {
+		const double psnr = Psnr(movie.pixels[i], frames[i]);
+		EXPECT_GT(psnr, 30.0) << "frame " << i << " (scene " << scenes[i] << ")";
+		sum += psnr;
+	}
+	std::cout << "GIF of photo-like frames: mean PSNR " << sum / double(frames.size())
+		<< " dB, " << read_whole_file(folder.File("photos.gif")).size() << " bytes\n";
 }
 
 }  // namespace

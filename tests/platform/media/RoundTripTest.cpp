@@ -62,8 +62,6 @@ bool KeyFramesAreTheFormatsChoice(const Pair& pair)
 // How far a decoded solid colour may be from the one written, per channel.
 double ColorTolerance(const Pair& pair)
 {
-	if (pair.encoder == "gif")
-		return 24;  // 3-3-2 palette, dithered
 	if (pair.width < 16)
 		return 14;  // a few blocks, each at a block edge
 	return 8;

@@ -18,6 +18,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -174,6 +175,26 @@ const std::vector<BadCase>& BadCases()
 			[](auto& f) { return PngClaiming(f, "bomb2.png", 30000, 30000); }},
 		{"JPEG claiming 65000 x 65000",
 			[](auto& f) { return JpegClaiming(f, "bomb.jpg", 65000, 65000); }},
+		{"text PGM claiming 720 x 4065 over a few numbers",
+			[](auto& f) {
+				WriteFile(f.File("claim.pgm"), "P2\n720 4065\n255\n0 40 80 120 160 200 240\n");
+				return f.File("claim.pgm");
+			}},
+		{"text PBM claiming 20000 x 20000 over a few digits",
+			[](auto& f) {
+				WriteFile(f.File("claim.pbm"), "P1\n20000 20000\n0 1 1 0 1\n");
+				return f.File("claim.pbm");
+			}},
+		{"PGM of width 0",
+			[](auto& f) {
+				WriteFile(f.File("flat.pgm"), "P2\n0 5\n255\n1 2 3 4 5\n");
+				return f.File("flat.pgm");
+			}},
+		{"PPM of height 0, behind a comment",
+			[](auto& f) {
+				WriteFile(f.File("flat.ppm"), "P6\n# made by hand\n4 00\n255\n" + std::string(48, 'x'));
+				return f.File("flat.ppm");
+			}},
 		{"SVG claiming 100000 x 100000",
 			[](auto& f) {
 				WriteFile(f.File("bomb.svg"),
@@ -245,13 +266,57 @@ TEST(GetBitmapBadInput, AClaimedSizeWithoutDataTakesNoMemory)
 	}
 }
 
+// The bytes this process has read so far ("rchar": every read, from the disk or the page cache).
+long long BytesRead()
+{
+	std::ifstream io("/proc/self/io");
+	std::string line;
+	while (std::getline(io, line)) {
+		if (line.starts_with("rchar:"))
+			return std::stoll(line.substr(6));
+	}
+	ADD_FAILURE() << "no rchar in /proc/self/io";
+	return 0;
+}
+
+// A huge file that is no picture (4 GB of zeros, sparse, so made at once) is refused from its
+// start: reading through it would keep the caller waiting for as long as the disk takes. Some
+// begin as a format would: Radiance's "#?", a bitmap's "BM".
+TEST(GetBitmapBadInput, AHugeFileThatIsNoPictureIsRefusedFromItsStart)
+{
+	StartVips();
+	TempFolder folder;
+	struct Case {
+		const char* name;
+		const char* start;
+	} cases[] = {
+		{"zeros.png", ""},
+		{"zeros.hdr", ""},
+		{"zeros", ""},
+		{"radiance.hdr", "#?RADIANCE"},
+		{"bitmap.bmp", "BM"},
+	};
+	for (const Case& c : cases) {
+		const std::string path = folder.File(c.name);
+		WriteFile(path, std::string(c.start));
+		ASSERT_EQ(truncate(path.c_str(), off_t(4) << 30), 0);
+		const long long before = BytesRead();
+		std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
+		EXPECT_EQ(bitmap, nullptr) << c.name;
+		EXPECT_LT(BytesRead() - before, 16 << 20) << c.name << ": bytes read";
+	}
+}
+
 TEST(GetBitmapBadInput, GoodNeighboursOfTheBadCasesLoad)
 {
 	// The bad cases fail for their fault, not for their format or their name.
 	StartVips();
 	TempFolder folder;
+	// A raw PBM holds a bit a pixel, the least a netpbm file can: 64 x 48 in 384 bytes of data.
+	WriteFile(folder.File("bits.pbm"), "P4\n64 48\n" + std::string(384, '\x0f'));
 	for (const std::string& path : {Picture(folder, "plain.png"), Picture(folder, "plain.jpg"),
-			 PngClaiming(folder, "same-size.png", 64, 48), Picture(folder, "caf\xc3\xa9.png")}) {
+			 PngClaiming(folder, "same-size.png", 64, 48), Picture(folder, "caf\xc3\xa9.png"),
+			 Picture(folder, "text.pgm", "[ascii]"), folder.File("bits.pbm")}) {
 		std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
 		EXPECT_NE(bitmap, nullptr) << path;
 	}

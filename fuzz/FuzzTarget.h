@@ -1,0 +1,25 @@
+// What every fuzz target source provides: one function that takes one input and returns 0.
+// libFuzzer calls it in the fuzzing build; the replay test of the normal build calls the same
+// function for every seed and every kept crasher. A fault shows as a sanitizer report or as a
+// failed FUZZ_CHECK, which aborts the same way in both.
+#ifndef FRAMELOOM_FUZZ_TARGET_H
+#define FRAMELOOM_FUZZ_TARGET_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// An invariant of the code under test: when it does not hold, the input is a crasher.
+#define FUZZ_CHECK(condition) \
+	do { \
+		if (!(condition)) { \
+			std::fprintf(stderr, "%s:%d: FUZZ_CHECK failed: %s\n", __FILE__, __LINE__, \
+				#condition); \
+			std::abort(); \
+		} \
+	} while (false)
+
+#endif
