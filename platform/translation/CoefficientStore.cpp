@@ -47,8 +47,8 @@ void Unmap(T* memory, size_t count)
 // Wide blocks of pictures that are not large come and go with every picture: fresh mappings
 // would cost the kernel's zeroing and faulting on each (twice libjpeg's own reading for a
 // four-megapixel photo). So a few freed ones, up to kSpareBytes in all, are kept for the next
-// picture, which clears what it takes, as libjpeg clears its own arrays. A large picture's
-// compact store lets them go first, so that they never add to the peak.
+// picture, which clears what it takes, as libjpeg clears its own arrays. A picture that needs
+// more than they hold lets them go first, so that they never add to the peak.
 constexpr size_t kSpareBytes = size_t(24) << 20;
 constexpr size_t kSpareCount = 4;
 
@@ -139,8 +139,30 @@ CompactBlocks::CompactBlocks(JDIMENSION blocksPerRow, JDIMENSION rows, JDIMENSIO
 {
 }
 
+CompactBlocks::CompactBlocks(CompactBlocks& owner, JDIMENSION maxAccess)
+	:
+	fBlocksPerRow(owner.fBlocksPerRow),
+	fRows(owner.fRows),
+	fMaxAccess(maxAccess),
+	fCompact(owner.fCompact),
+	fOwner(&owner)
+{
+}
+
+std::vector<CompactBlocks::Aside>& CompactBlocks::AsideOf(JDIMENSION row)
+{
+	return fOwner != nullptr ? fOwner->fAside[row] : fAside[row];
+}
+
+const std::vector<CompactBlocks::Aside>& CompactBlocks::AsideOf(JDIMENSION row) const
+{
+	return fOwner != nullptr ? fOwner->fAside[row] : fAside[row];
+}
+
 CompactBlocks::~CompactBlocks()
 {
+	if (fOwner != nullptr)
+		return;
 	const size_t blocks = size_t(fBlocksPerRow) * size_t(fRows);
 	if (fWide != nullptr)
 		KeepSpare(fWide, fWideBytes);
@@ -154,11 +176,24 @@ bool CompactBlocks::Realize()
 	if (blocks == 0 || fMaxAccess == 0)
 		return false;
 	fWindowPointers.resize(fMaxAccess);
+	if (fOwner != nullptr) {
+		// The owner's memory, realized before this one's libjpeg started.
+		fWide = fOwner->fWide;
+		fAc = fOwner->fAc;
+		fDc = fOwner->fDc;
+		if (fWide == nullptr && fAc == nullptr)
+			return false;
+		fRowWritten.assign(fRows, 0);
+		return true;
+	}
 	if (!fCompact) {
 		fWideBytes = blocks * kBlock * sizeof(JCOEF);
 		fWide = static_cast<JCOEF*>(TakeSpare(fWideBytes, &fWideBytes));
-		if (fWide == nullptr)
+		if (fWide == nullptr) {
+			// Larger than what is kept: what is kept would only add to the peak.
+			ReleaseSpares();
 			fWide = MapZeroed<JCOEF>(blocks * kBlock);
+		}
 		return fWide != nullptr;
 	}
 	ReleaseSpares();
@@ -168,9 +203,7 @@ bool CompactBlocks::Realize()
 		return false;
 	fAside.resize(fRows);
 	fRowWritten.assign(fRows, 0);
-	fWindow.resize(size_t(fMaxAccess) * size_t(fBlocksPerRow) * kBlock);
-	for (JDIMENSION k = 0; k < fMaxAccess; k++)
-		fWindowPointers[k] = WindowRow(k);
+
 	return true;
 }
 
@@ -190,7 +223,7 @@ void CompactBlocks::Load(JDIMENSION row, JDIMENSION column, int16* block) const
 	block[0] = fDc[index];
 	if (ac[0] == 0)
 		return;
-	const std::vector<Aside>& aside = fAside[row];
+	const std::vector<Aside>& aside = AsideOf(row);
 	auto it = std::lower_bound(aside.begin(), aside.end(), column,
 		[](const Aside& entry, JDIMENSION c) { return entry.column < c; });
 	for (; it != aside.end() && it->column == column; ++it)
@@ -213,22 +246,26 @@ void CompactBlocks::Expand(JDIMENSION row, JBLOCK* out, bool onlyDc) const
 	const size_t first = size_t(row) * size_t(fBlocksPerRow);
 	for (JDIMENSION column = 0; column < fBlocksPerRow; column++) {
 		Widen(fAc + (first + column) * kBlock, out[column]);
-		out[column][0] = fDc[first + column];
+		// A window over another's blocks never looks at their DC coefficients, which the
+		// owner's libjpeg may be writing meanwhile.
+		out[column][0] = fOwner == nullptr ? fDc[first + column] : 0;
 	}
-	for (const Aside& entry : fAside[row])
+	for (const Aside& entry : AsideOf(row))
 		out[entry.column][entry.index] = entry.value;
 }
 
 void CompactBlocks::Compact(JDIMENSION row, const JBLOCK* in)
 {
-	std::vector<Aside>& aside = fAside[row];
+	std::vector<Aside>& aside = AsideOf(row);
 	aside.clear();
 	fRowWritten[row] = 1;
 	const size_t first = size_t(row) * size_t(fBlocksPerRow);
 	for (JDIMENSION column = 0; column < fBlocksPerRow; column++) {
 		const JCOEF* block = in[column];
 		int8* ac = fAc + (first + column) * kBlock;
-		fDc[first + column] = block[0];
+		// A window over another's blocks has no say over their DC coefficients.
+		if (fOwner == nullptr)
+			fDc[first + column] = block[0];
 		if (!Narrow(block, ac))
 			continue;
 		for (int k = 1; k < kBlock; k++) {
@@ -264,14 +301,24 @@ void CompactBlocks::WriteBack()
 	fWindowWritten = false;
 }
 
-void CoefficientStore::Install(jpeg_decompress_struct& info, bool compact)
+void CoefficientStore::Install(jpeg_decompress_struct& info, bool compact,
+	void (*realized)(void*), void* cookie)
 {
 	info.client_data = this;
 	fCompact = compact;
+	fRealized = realized;
+	fCookie = cookie;
 	fRealizeOwn = info.mem->realize_virt_arrays;
 	info.mem->request_virt_barray = Request;
 	info.mem->realize_virt_arrays = Realize;
 	info.mem->access_virt_barray = Access;
+}
+
+void CoefficientStore::Share(jpeg_decompress_struct& info, CoefficientStore& main, int component)
+{
+	Install(info, main.fCompact);
+	fMain = &main;
+	fComponent = component;
 }
 
 void CoefficientStore::Finish()
@@ -294,10 +341,24 @@ jvirt_barray_ptr CoefficientStore::Request(j_common_ptr info, int, boolean, JDIM
 	JDIMENSION rows, JDIMENSION maxAccess)
 {
 	CoefficientStore* store = static_cast<CoefficientStore*>(info->client_data);
+	CompactBlocks* owner = nullptr;
+	if (store->fMain != nullptr) {
+		// One array, over the main one of the component, which must be of its size.
+		if (!store->fArrays.empty() || store->fComponent < 0
+			|| size_t(store->fComponent) >= store->fMain->fArrays.size())
+			Raise(info, JERR_BAD_VIRTUAL_ACCESS);
+		owner = store->fMain->fArrays[size_t(store->fComponent)].get();
+		if (owner->fBlocksPerRow != blocksPerRow || owner->fRows != rows)
+			Raise(info, JERR_BAD_VIRTUAL_ACCESS);
+	}
 	CompactBlocks* made = nullptr;
 	try {
-		store->fArrays.push_back(
-			std::make_unique<CompactBlocks>(blocksPerRow, rows, maxAccess, store->fCompact));
+		if (owner != nullptr) {
+			store->fArrays.push_back(std::make_unique<CompactBlocks>(*owner, maxAccess));
+		} else {
+			store->fArrays.push_back(
+				std::make_unique<CompactBlocks>(blocksPerRow, rows, maxAccess, store->fCompact));
+		}
 		made = store->fArrays.back().get();
 	} catch (const std::bad_alloc&) {
 	}
@@ -321,6 +382,8 @@ void CoefficientStore::Realize(j_common_ptr info)
 	}
 	if (!realized)
 		Raise(info, JERR_OUT_OF_MEMORY);
+	if (store->fRealized != nullptr)
+		store->fRealized(store->fCookie);
 }
 
 JBLOCKARRAY CoefficientStore::Access(j_common_ptr info, jvirt_barray_ptr array,
@@ -348,6 +411,14 @@ JBLOCKARRAY CoefficientStore::Access(j_common_ptr info, jvirt_barray_ptr array,
 		if (blocks->fWindowStart != start || blocks->fWindowRows != count
 			|| blocks->fWindowOnlyDc != onlyDc) {
 			blocks->WriteBack();
+			// The window grows to the most rows libjpeg asks for at once (it may announce
+			// more than it ever asks for).
+			const size_t needed = size_t(count) * size_t(blocks->fBlocksPerRow) * kBlock;
+			if (blocks->fWindow.size() < needed) {
+				blocks->fWindow.resize(needed);
+				for (JDIMENSION k = 0; k < count; k++)
+					blocks->fWindowPointers[k] = blocks->WindowRow(k);
+			}
 			for (JDIMENSION k = 0; k < count; k++)
 				blocks->Expand(start + k, blocks->WindowRow(k), onlyDc);
 			blocks->fWindowStart = start;

@@ -28,6 +28,9 @@ namespace BPrivate {
 class CompactBlocks {
 public:
 	CompactBlocks(JDIMENSION blocksPerRow, JDIMENSION rows, JDIMENSION maxAccess, bool compact);
+	// A window of its own over owner's blocks, for a second libjpeg that decodes only AC
+	// coefficients into them (JpegScans.h) while the owner's decodes only DC ones.
+	CompactBlocks(CompactBlocks& owner, JDIMENSION maxAccess);
 	~CompactBlocks();
 
 	CompactBlocks(const CompactBlocks&) = delete;
@@ -51,6 +54,8 @@ private:
 	};
 
 	bool Realize();
+	std::vector<Aside>& AsideOf(JDIMENSION row);
+	const std::vector<Aside>& AsideOf(JDIMENSION row) const;
 	void Expand(JDIMENSION row, JBLOCK* out, bool onlyDc) const;
 	void Compact(JDIMENSION row, const JBLOCK* in);
 	void WriteBack();
@@ -60,6 +65,9 @@ private:
 	JDIMENSION fRows;
 	JDIMENSION fMaxAccess;
 	bool fCompact;
+	// A window over another's blocks: their memory and their coefficients kept aside are the
+	// owner's, and only AC coefficients are written back.
+	CompactBlocks* fOwner = nullptr;
 	// Wide: the blocks as libjpeg has them, 64 coefficients each, in a mapping of fWideBytes.
 	JCOEF* fWide = nullptr;
 	size_t fWideBytes = 0;
@@ -89,8 +97,14 @@ public:
 
 	// Takes the place of libjpeg's block arrays for info, between jpeg_create_decompress and
 	// the reading (info's client data then points here), keeping the blocks compact or wide.
-	// Failures inside are reported through info's error manager.
-	void Install(jpeg_decompress_struct& info, bool compact);
+	// Failures inside are reported through info's error manager. realized, when given, is
+	// called once the arrays exist, before any coefficient is read into them.
+	void Install(jpeg_decompress_struct& info, bool compact, void (*realized)(void*) = nullptr,
+		void* cookie = nullptr);
+
+	// The same for a libjpeg that reads one colour component's AC scans (JpegScans.h): its one
+	// array is a window over main's array of component index.
+	void Share(jpeg_decompress_struct& info, CoefficientStore& main, int component);
 
 	// Once jpeg_read_coefficients has returned: writes back the windows libjpeg had last.
 	void Finish();
@@ -108,6 +122,10 @@ private:
 	std::vector<std::unique_ptr<CompactBlocks>> fArrays;
 	void (*fRealizeOwn)(j_common_ptr) = nullptr;
 	bool fCompact = true;
+	void (*fRealized)(void*) = nullptr;
+	void* fCookie = nullptr;
+	CoefficientStore* fMain = nullptr;
+	int fComponent = 0;
 };
 
 }  // namespace BPrivate

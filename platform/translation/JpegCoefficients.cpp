@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <csetjmp>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include <jpeglib.h>
 #include <jerror.h>
+#include <sys/stat.h>
 
 namespace BPrivate {
 
@@ -22,6 +25,10 @@ constexpr size_t kFileBuffer = size_t(64) << 10;
 // The coefficients block smoothing of a progressive picture looks at (libjpeg-turbo smooths
 // with the first ten): when any of them is not fully refined, libjpeg's pixels are smoothed.
 constexpr int kSmoothedCoefficients = 10;
+// Pictures whose coefficients take less than this are read in one go: their colour is quick.
+constexpr uint64 kSplitAbove = uint64(8) << 20;
+// The verdict of a split reading that failed in any way: the file is read again, plainly.
+constexpr status_t kReadPlainly = B_BUSY;
 
 struct ErrorManager {
 	jpeg_error_mgr pub;  // first: libjpeg hands back a pointer to it
@@ -50,24 +57,63 @@ uint64 RoundUp(uint64 value, uint64 step)
 	return (value + step - 1) / step * step;
 }
 
-}  // namespace
-
-struct JpegCoefficients::Decoder {
+// One libjpeg decompressor with its error manager and its coefficient store.
+struct Reading {
 	jpeg_decompress_struct info{};
 	ErrorManager errors{};
 	CoefficientStore store;
 	bool created = false;
 
-	~Decoder()
+	Reading()
+	{
+		info.err = jpeg_std_error(&errors.pub);
+		errors.pub.error_exit = Fail;
+		errors.pub.emit_message = Message;
+		errors.pub.output_message = Quiet;
+	}
+
+	~Reading()
 	{
 		if (created)
 			jpeg_destroy_decompress(&info);
 	}
+
+	Reading(const Reading&) = delete;
+	Reading& operator=(const Reading&) = delete;
+};
+
+// Whether every coefficient block smoothing looks at, from first to last, is fully refined in
+// component c of info.
+bool Refined(const jpeg_decompress_struct& info, int c, int first, int last)
+{
+	if (info.coef_bits == nullptr)
+		return false;
+	for (int k = first; k <= last; k++) {
+		if (info.coef_bits[c][k] != 0)
+			return false;
+	}
+	return true;
+}
+
+}  // namespace
+
+struct JpegCoefficients::Decoder : Reading {
+};
+
+// One colour component's AC scans, read on a thread of their own into the main store.
+struct JpegCoefficients::Colour {
+	Reading reading;
+	std::thread thread;
+	status_t status = B_ERROR;
+	bool refined = false;
 };
 
 JpegCoefficients::JpegCoefficients() = default;
 
-JpegCoefficients::~JpegCoefficients() = default;
+JpegCoefficients::~JpegCoefficients()
+{
+	JoinColours();
+}
 
 status_t JpegCoefficients::Read(const char* path, size_t maxBytes, size_t compactAbove,
 	std::unique_ptr<JpegCoefficients>* coefficients)
@@ -80,15 +126,26 @@ status_t JpegCoefficients::Read(const char* path, size_t maxBytes, size_t compac
 		return status_for_errno(errno);
 	std::setvbuf(file, nullptr, _IOFBF, kFileBuffer);
 	status_t status = B_NO_MEMORY;
-	std::unique_ptr<JpegCoefficients> read(new (std::nothrow) JpegCoefficients);
-	if (read != nullptr) {
+	std::unique_ptr<JpegCoefficients> read;
+	for (bool split : {true, false}) {
+		read.reset(new (std::nothrow) JpegCoefficients);
+		if (read == nullptr || std::fseek(file, 0, SEEK_SET) != 0) {
+			status = B_NO_MEMORY;
+			break;
+		}
 		try {
-			status = read->ReadFrom(file, maxBytes, compactAbove);
+			status = read->ReadFrom(file, maxBytes, compactAbove, split);
 		} catch (const std::bad_alloc&) {
 			status = B_NO_MEMORY;
 		}
+		if (status != kReadPlainly)
+			break;
 	}
+	if (status == B_OK)
+		read->JoinColours();
 	std::fclose(file);
+	if (status == kReadPlainly)
+		status = B_ILLEGAL_DATA;
 	if (status == B_OK)
 		*coefficients = std::move(read);
 	return status;
@@ -96,21 +153,36 @@ status_t JpegCoefficients::Read(const char* path, size_t maxBytes, size_t compac
 
 // libjpeg reports failures by a long jump back here: only plain values live in this function
 // between the jump's target and libjpeg's calls, and everything kept is a member.
-status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes, size_t compactAbove)
+status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes, size_t compactAbove,
+	bool split)
 {
 	fDecoder = std::make_unique<Decoder>();
 	Decoder& decoder = *fDecoder;
 	jpeg_decompress_struct& info = decoder.info;
-	info.err = jpeg_std_error(&decoder.errors.pub);
-	decoder.errors.pub.error_exit = Fail;
-	decoder.errors.pub.emit_message = Message;
-	decoder.errors.pub.output_message = Quiet;
-	if (setjmp(decoder.errors.jump) != 0)
+	fFile = fileno(file);
+	if (split) {
+		// Only a large progressive picture is worth it; anything else is read plainly at once.
+		struct stat status;
+		fSplit = std::make_unique<JpegSplit>();
+		if (fstat(fileno(file), &status) != 0 || uint64(status.st_size) < kSplitAbove / 16
+			|| !SplitColourScans(fileno(file), uint64(status.st_size), fSplit.get()))
+			fSplit.reset();
+		if (!fSplit)
+			return kReadPlainly;
+	}
+	if (setjmp(decoder.errors.jump) != 0) {
+		JoinColours();
+		if (fSplit)
+			return kReadPlainly;
 		return decoder.errors.pub.msg_code == JERR_OUT_OF_MEMORY ? B_NO_MEMORY : B_ILLEGAL_DATA;
+	}
 
 	jpeg_create_decompress(&info);
 	decoder.created = true;
-	jpeg_stdio_src(&info, file);
+	if (fSplit)
+		ReadStream(info, fileno(file), fSplit->main);
+	else
+		jpeg_stdio_src(&info, file);
 	jpeg_read_header(&info, TRUE);
 
 	// The coefficients take a block of 64 of them for every 8 x 8 samples of every component,
@@ -124,13 +196,23 @@ status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes, size_t com
 	}
 	if (bytes > maxBytes)
 		return B_UNSUPPORTED;
+	if (fSplit && (bytes < kSplitAbove || info.num_components != 3))
+		return kReadPlainly;
 	info.mem->max_memory_to_use = long(bytes + kDecoderSlack);
-	decoder.store.Install(info, bytes > compactAbove);
+	// The colour threads start once the main arrays exist.
+	decoder.store.Install(info, bytes > compactAbove, fSplit ? StartColours : nullptr, this);
 
 	jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
 	if (arrays == nullptr)
-		return B_ILLEGAL_DATA;
+		return fSplit ? kReadPlainly : B_ILLEGAL_DATA;
 	decoder.store.Finish();
+	if (fSplit) {
+		JoinColours();
+		for (const std::unique_ptr<Colour>& colour : fColours) {
+			if (colour == nullptr || colour->status != B_OK)
+				return kReadPlainly;
+		}
+	}
 
 	fWidth = int32(info.image_width);
 	fHeight = int32(info.image_height);
@@ -155,6 +237,71 @@ status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes, size_t com
 	}
 	fMakesPixels = CheckPixelSupport();
 	return B_OK;
+}
+
+namespace {
+
+// One colour component's reading, on its thread: the component's AC scans into a window over
+// the main array of component index. Only plain values live here between the jump's target and
+// libjpeg's calls.
+void ReadColour(Reading* reading, int fd, const JpegStream* stream, CoefficientStore* main,
+	int index, JDIMENSION widthInBlocks, JDIMENSION heightInBlocks, status_t* status,
+	bool* refined)
+{
+	jpeg_decompress_struct& info = reading->info;
+	*status = B_ILLEGAL_DATA;
+	if (setjmp(reading->errors.jump) != 0)
+		return;
+	jpeg_create_decompress(&info);
+	reading->created = true;
+	ReadStream(info, fd, *stream);
+	reading->store.Share(info, *main, index);
+	jpeg_read_header(&info, TRUE);
+	if (info.num_components != 1 || info.comp_info[0].width_in_blocks != widthInBlocks
+		|| info.comp_info[0].height_in_blocks != heightInBlocks)
+		return;
+	info.mem->max_memory_to_use = long(kDecoderSlack);
+	if (jpeg_read_coefficients(&info) == nullptr)
+		return;
+	reading->store.Finish();
+	*refined = Refined(info, 0, 1, kSmoothedCoefficients - 1);
+	*status = B_OK;
+}
+
+}  // namespace
+
+// Called by the main store once its arrays exist, inside libjpeg's reading: starts the colour
+// threads. A thread that cannot be had leaves its colour unread, which fails the split reading.
+void JpegCoefficients::StartColours(void* cookie)
+{
+	JpegCoefficients& self = *static_cast<JpegCoefficients*>(cookie);
+	const jpeg_decompress_struct& info = self.fDecoder->info;
+	for (int c = 1; c < 3; c++) {
+		try {
+			std::unique_ptr<Colour> colour = std::make_unique<Colour>();
+			Colour* raw = colour.get();
+			const JpegStream* stream = &self.fSplit->colour[c - 1];
+			CoefficientStore* main = &self.fDecoder->store;
+			const JDIMENSION width = info.comp_info[c].width_in_blocks;
+			const JDIMENSION height = info.comp_info[c].height_in_blocks;
+			const int file = self.fFile;
+			raw->thread = std::thread([raw, file, stream, main, c, width, height] {
+				ReadColour(&raw->reading, file, stream, main, c, width, height, &raw->status,
+					&raw->refined);
+			});
+			self.fColours[c - 1] = std::move(colour);
+		} catch (const std::system_error&) {
+		} catch (const std::bad_alloc&) {
+		}
+	}
+}
+
+void JpegCoefficients::JoinColours()
+{
+	for (std::unique_ptr<Colour>& colour : fColours) {
+		if (colour != nullptr && colour->thread.joinable())
+			colour->thread.join();
+	}
 }
 
 bool JpegCoefficients::CheckPixelSupport() const
@@ -189,13 +336,13 @@ bool JpegCoefficients::CheckPixelSupport() const
 			return false;
 	}
 	if (info.progressive_mode) {
-		if (info.coef_bits == nullptr)
-			return false;
 		for (int c = 0; c < info.num_components; c++) {
-			for (int k = 0; k < kSmoothedCoefficients; k++) {
-				if (info.coef_bits[c][k] != 0)
-					return false;
-			}
+			// A colour component read on its own has its AC coefficients refined there.
+			const bool apart = fSplit && c > 0;
+			if (!Refined(info, c, 0, apart ? 0 : kSmoothedCoefficients - 1))
+				return false;
+			if (apart && !fColours[c - 1]->refined)
+				return false;
 		}
 	}
 	return true;

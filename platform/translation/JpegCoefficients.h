@@ -4,6 +4,10 @@
 // are kept in a store of their own (CoefficientStore.h), those of a large picture in about half
 // the memory of libjpeg's own arrays.
 //
+// A large progressive picture's colour components are decoded on threads of their own beside the
+// rest of it, from streams of their own scans (JpegScans.h); should that fail in any way, the
+// file is read again the plain way, whose verdict counts.
+//
 // The file is read to its end, so a picture that is cut short, or whose data libjpeg cannot
 // decode (an error anywhere in it, also after the last scan), fails here, as it fails when it is
 // decoded whole. Damage that libjpeg decodes past with a warning (corrupt data, a bad Huffman
@@ -12,6 +16,7 @@
 #define _BE_JPEG_COEFFICIENTS_H
 
 #include <CoefficientStore.h>
+#include <JpegScans.h>
 #include <SupportDefs.h>
 
 #include <cstddef>
@@ -70,12 +75,19 @@ public:
 
 private:
 	struct Decoder;
+	struct Colour;
 
 	JpegCoefficients();
-	status_t ReadFrom(std::FILE* file, size_t maxBytes, size_t compactAbove);
+	status_t ReadFrom(std::FILE* file, size_t maxBytes, size_t compactAbove, bool split);
 	bool CheckPixelSupport() const;
+	static void StartColours(void* coefficients);
+	void JoinColours();
 
 	std::unique_ptr<Decoder> fDecoder;
+	// A large progressive picture's colour scans, decoded beside the rest (JpegScans.h).
+	std::unique_ptr<JpegSplit> fSplit;
+	std::unique_ptr<Colour> fColours[2];
+	int fFile = -1;
 	int32 fWidth = 0;
 	int32 fHeight = 0;
 	int32 fMaxHorizontal = 1;

@@ -71,9 +71,10 @@ bool TooLittleData(std::string_view loader, int width, int height, off_t fileSiz
 // decoded row by row instead, where it fails before it takes the memory.
 constexpr size_t kMaxJpegCoefficientBytes = size_t(256) << 20;
 constexpr size_t kMaxJpegCoefficientBytesPerByte = 512;
-// Above this, a JPEG's coefficients are kept compact: half the memory for the photos that set
-// the peak, for a few percent more time to read them.
-constexpr size_t kCompactJpegCoefficientBytes = size_t(24) << 20;
+// Above this (a photo of about 16 megapixels with colour at half width), a JPEG's coefficients
+// are kept compact: half the memory for the photos that set the peak, for a few percent more
+// time to read them.
+constexpr size_t kCompactJpegCoefficientBytes = size_t(48) << 20;
 
 status_t CheckPath(const char* path, off_t* size)
 {
@@ -389,14 +390,23 @@ status_t PullRows(VipsImage* image, Filling& fill)
 	return B_OK;
 }
 
-// A JPEG is read as far as its coefficients first, to its end (JpegCoefficients.h): one that is
-// cut short or that libjpeg cannot decode fails here, whatever happens to it next. When libjpeg alone makes its pixels (no colour
-// profile or CMYK to convert, a common sampling), they are made from the coefficients when
-// needed, at the size they are drawn at if that is much smaller (JpegPixels.h); *bitmap is then
-// set. Otherwise *bitmap stays NULL and the picture is decoded whole as every other one.
+// A JPEG that libjpeg alone turns into pixels (no colour profile or CMYK to convert) is read as
+// far as its coefficients, to its end (JpegCoefficients.h): one that is cut short or that libjpeg
+// cannot decode fails here, whatever happens to it next. With a common sampling its pixels are
+// made from the coefficients when needed, at the size they are drawn at if that is much smaller
+// (JpegPixels.h); *bitmap is then set. Otherwise *bitmap stays NULL and the picture is decoded
+// whole as every other one.
 status_t ReadJpeg(const char* path, off_t fileSize, VipsImage* header, int32 orientation,
 	BBitmap** bitmap)
 {
+	// A picture with a colour profile or in CMYK is decoded whole at once, as before.
+	const VipsInterpretation interpretation = vips_image_get_interpretation(header);
+	const bool plain = vips_image_get_typeof(header, VIPS_META_ICC_NAME) == 0
+		&& vips_image_get_format(header) == VIPS_FORMAT_UCHAR
+		&& ((interpretation == VIPS_INTERPRETATION_sRGB && vips_image_get_bands(header) == 3)
+			|| (interpretation == VIPS_INTERPRETATION_B_W && vips_image_get_bands(header) == 1));
+	if (!plain)
+		return B_OK;
 	const size_t maxBytes = size_t(std::min<uint64>(kMaxJpegCoefficientBytes,
 		uint64(fileSize) * kMaxJpegCoefficientBytesPerByte));
 	std::unique_ptr<JpegCoefficients> coefficients;
@@ -406,16 +416,13 @@ status_t ReadJpeg(const char* path, off_t fileSize, VipsImage* header, int32 ori
 		return B_OK;
 	if (status != B_OK)
 		return status;
-	const VipsInterpretation interpretation = vips_image_get_interpretation(header);
-	const bool plain = vips_image_get_typeof(header, VIPS_META_ICC_NAME) == 0
-		&& vips_image_get_format(header) == VIPS_FORMAT_UCHAR
-		&& ((interpretation == VIPS_INTERPRETATION_sRGB && vips_image_get_bands(header) == 3)
-			|| (interpretation == VIPS_INTERPRETATION_B_W && vips_image_get_bands(header) == 1));
 	// The file read twice must be the same picture.
 	if (coefficients->Width() != vips_image_get_width(header)
 		|| coefficients->Height() != vips_image_get_height(header))
 		return B_ILLEGAL_DATA;
-	if (!plain || !coefficients->MakesPixels())
+	// A sampling libjpeg interpolates otherwise, or a progressive picture it smooths: decoded
+	// whole (it has been read to its end once already, so it is sound).
+	if (!coefficients->MakesPixels())
 		return B_OK;
 
 	status_t made;

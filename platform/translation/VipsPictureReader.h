@@ -16,11 +16,12 @@
 // file that claims a large but possible size with too little data behind it fails without the
 // memory, and without the time, too.
 //
-// A JPEG is first read to its end as far as its DCT coefficients (JpegCoefficients.h), so it
-// fails here exactly when it would fail decoded whole. One that libjpeg alone turns into pixels
-// (8-bit grey or YCbCr at 4:4:4, 4:2:2 or 4:2:0, no colour profile) keeps them: its bitmap makes
-// its pixels from them when they are first read, and is drawn from them at a half, a quarter or
-// an eighth of its size when it is drawn that small (JpegPixels.h, DeferredPixels.h).
+// A JPEG that libjpeg alone turns into pixels (grey or YCbCr, no colour profile) is first read
+// to its end as far as its DCT coefficients (JpegCoefficients.h), so it fails here exactly when
+// it would fail decoded whole (cut short, or data libjpeg cannot decode). At 8 bits and 4:4:4,
+// 4:2:2 or 4:2:0 it keeps them: its bitmap makes its pixels from them when they are first read,
+// and is drawn from them at a half, a quarter or an eighth of its size when it is drawn that
+// small (JpegPixels.h, DeferredPixels.h).
 #ifndef _BE_VIPS_PICTURE_READER_H
 #define _BE_VIPS_PICTURE_READER_H
 

@@ -170,6 +170,84 @@ TEST(CoefficientStore, PixelsFromCompactBlocksAreTheSame)
 	}
 }
 
+// libjpeg's own reading of a file's coefficients, for comparing; false when it fails.
+bool PlainCoefficients(const std::string& path, std::vector<std::vector<int16>>* components)
+{
+	std::FILE* file = std::fopen(path.c_str(), "rb");
+	if (file == nullptr)
+		return false;
+	jpeg_decompress_struct info;
+	jpeg_error_mgr errors;
+	info.err = jpeg_std_error(&errors);
+	errors.emit_message = [](j_common_ptr, int) {};
+	jpeg_create_decompress(&info);
+	jpeg_stdio_src(&info, file);
+	jpeg_read_header(&info, TRUE);
+	jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
+	components->assign(size_t(info.num_components), {});
+	for (int c = 0; c < info.num_components; c++) {
+		const jpeg_component_info& component = info.comp_info[c];
+		for (JDIMENSION row = 0; row < component.height_in_blocks; row++) {
+			JBLOCKARRAY blocks = info.mem->access_virt_barray(
+				reinterpret_cast<j_common_ptr>(&info), arrays[c], row, 1, FALSE);
+			for (JDIMENSION column = 0; column < component.width_in_blocks; column++)
+				(*components)[size_t(c)].insert((*components)[size_t(c)].end(),
+					blocks[0][column], blocks[0][column] + 64);
+		}
+	}
+	jpeg_destroy_decompress(&info);
+	std::fclose(file);
+	return true;
+}
+
+// A large progressive photo has its colour scans read on threads of their own into the same
+// store: what comes out is libjpeg's own reading, block for block, compact and wide.
+TEST(CoefficientStore, ALargeProgressivePictureReadInPartsIsLibjpegsReading)
+{
+	StartVips();
+	TempFolder folder;
+	const int width = 2400, height = 1600;
+	const std::vector<uint8> rgb = Busy(width, height);
+	for (const Coding& coding : {Coding{"4:2:0 progressive", 2, 2, true, false, 100},
+			 Coding{"4:4:4 progressive", 1, 1, true, false, 95}}) {
+		SCOPED_TRACE(coding.name);
+		const std::string path = folder.File("large.jpg");
+		WriteJpeg(path, rgb, width, height, coding);
+		ASSERT_GE(ReadFile(path).size(), size_t(512) << 10) << "too small to be read in parts";
+		std::vector<std::vector<int16>> plain;
+		ASSERT_TRUE(PlainCoefficients(path, &plain));
+		for (size_t compactAbove : {size_t(0), kNoLimit}) {
+			std::unique_ptr<JpegCoefficients> read;
+			ASSERT_EQ(JpegCoefficients::Read(path.c_str(), kNoLimit, compactAbove, &read), B_OK);
+			ASSERT_EQ(read->Components().size(), plain.size());
+			EXPECT_TRUE(read->MakesPixels());
+			int different = 0;
+			for (size_t c = 0; c < plain.size(); c++) {
+				const JpegCoefficients::Component& component = read->Components()[c];
+				size_t at = 0;
+				for (int32 row = 0; row < component.heightInBlocks; row++) {
+					for (int32 column = 0; column < component.widthInBlocks; column++) {
+						int16 block[64];
+						component.Load(row, column, block);
+						for (int k = 0; k < 64; k++)
+							different += block[k] != plain[c][at++];
+					}
+				}
+			}
+			EXPECT_EQ(different, 0) << (compactAbove == 0 ? "compact" : "wide");
+		}
+		// Cut short anywhere, it fails as a whole.
+		const std::vector<char> bytes = ReadFile(path);
+		for (int i = 1; i < 5; i++) {
+			const std::string cut = folder.File("large-cut.jpg");
+			WriteFile(cut, std::vector<char>(bytes.begin(),
+				bytes.begin() + std::ptrdiff_t(bytes.size() * size_t(i) / 5)));
+			std::unique_ptr<JpegCoefficients> read;
+			EXPECT_EQ(JpegCoefficients::Read(cut.c_str(), kNoLimit, 0, &read), B_ILLEGAL_DATA);
+		}
+	}
+}
+
 // Cut short, a file fails the same way however its coefficients are kept.
 TEST(CoefficientStore, ACutFileFailsCompactToo)
 {
