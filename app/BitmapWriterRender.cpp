@@ -148,7 +148,8 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 
 		frame->Lock();
 		BBitmap* picture = BTranslationUtils::GetBitmap(path, NULL);
-		if (picture != NULL) {
+		const bool loaded = picture != NULL;
+		if (loaded) {
 			view->DrawBitmap(picture, dst);
 			delete picture;
 		}
@@ -156,7 +157,7 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 		frame->Unlock();
 
 		// A picture that cannot be read ends the movie before it: no frame stands for it.
-		if (picture == NULL) {
+		if (!loaded) {
 			fprintf(stderr, "ERROR:  unable to read picture \"%s\"\n",
 				EscapeControlCharacters(path).String());
 			status = B_NO_TRANSLATOR;
