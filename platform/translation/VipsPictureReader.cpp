@@ -215,6 +215,21 @@ bool FitsBitmap(int width, int height)
 		&& size_t(width) * size_t(height) * 4 <= kMaxBitmapBytes;
 }
 
+// The most bytes one pixel of a decoded picture may take before its conversion to 8-bit sRGB:
+// four bands of complex doubles, or sixteen floats, or sixty-four 8-bit samples, far more than
+// any picture has (CMYK and alpha in floats take twenty). Every strip of the picture is made
+// with all of its bands, although only the first four are kept, so a header claiming more (a
+// VIPS file may claim up to ten million bands: 10 GB for a row of a thousand pixels) would
+// take memory without bound on the first strip.
+constexpr uint64 kMaxDecodedPixelBytes = 64;
+
+bool FitsDecodedPixel(VipsImage* image)
+{
+	const int bands = vips_image_get_bands(image);
+	const uint64 sampleBytes = uint64(vips_format_sizeof(vips_image_get_format(image)));
+	return bands > 0 && sampleBytes > 0 && uint64(bands) * sampleBytes <= kMaxDecodedPixelBytes;
+}
+
 // A picture on its way to 8-bit sRGB: the last step so far, and whether there was any step
 // after the decoder.
 struct Pipeline {
@@ -481,6 +496,8 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 	const int height = vips_image_get_height(image.get());
 	if (!FitsBitmap(width, height))
 		return B_BAD_VALUE;
+	if (!FitsDecodedPixel(image.get()))
+		return B_ILLEGAL_DATA;
 	if (TooLittleData(loader, width, height, fileSize))
 		return B_ILLEGAL_DATA;
 	const int32 orientation = StoredOrientation(image.get());
