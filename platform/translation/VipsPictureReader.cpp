@@ -138,12 +138,20 @@ struct FileStart {
 // tests read far more than a header of a file that is not theirs: Radiance's reads the whole of
 // the first line, which in a file without a newline is the whole file (4 GB of zeros take a
 // quarter of a minute), and ImageMagick's pings the whole file; ImageMagick also reads formats
-// that are not pictures (see MagickFormats.h). They are asked only when the start of the file
-// is theirs: Radiance's "#?" and a first line within the bytes read here, a raster signature.
+// that are not pictures (see MagickFormats.h). FITS's (cfitsio's) unpacks a file that starts
+// as a gzip or zip archive into memory to look at it, taking at once the size the archive
+// claims (3 GB from a 963-byte file). They are asked only when the start of the file is
+// theirs: Radiance's "#?" and a first line within the bytes read here, a raster signature,
+// the first card of a FITS file.
 bool MayTest(std::string_view nickname, const FileStart& start)
 {
 	if (nickname == "magickload")
 		return IsMagickRaster(start.bytes, start.length);
+	if (nickname == "fitsload") {
+		constexpr std::string_view kFitsStart = "SIMPLE  =";
+		return start.length >= kFitsStart.size()
+			&& std::memcmp(start.bytes, kFitsStart.data(), kFitsStart.size()) == 0;
+	}
 	if (nickname == "radload") {
 		return start.length > 2 && start.bytes[0] == '#' && start.bytes[1] == '?'
 			&& std::memchr(start.bytes, '\n', start.length) != nullptr;
