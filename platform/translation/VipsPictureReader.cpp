@@ -139,12 +139,20 @@ struct FileStart {
 // tests read far more than a header of a file that is not theirs: Radiance's reads the whole of
 // the first line, which in a file without a newline is the whole file (4 GB of zeros take a
 // quarter of a minute), and ImageMagick's pings the whole file; ImageMagick also reads formats
-// that are not pictures (see MagickFormats.h). They are asked only when the start of the file
-// is theirs: Radiance's "#?" and a first line within the bytes read here, a raster signature.
+// that are not pictures (see MagickFormats.h). FITS's (cfitsio's) unpacks a file that starts
+// as a gzip or zip archive into memory to look at it, taking at once the size the archive
+// claims (3 GB from a 963-byte file). They are asked only when the start of the file is
+// theirs: Radiance's "#?" and a first line within the bytes read here, a raster signature,
+// the first card of a FITS file.
 bool MayTest(std::string_view nickname, const FileStart& start)
 {
 	if (nickname == "magickload")
 		return IsMagickRaster(start.bytes, start.length);
+	if (nickname == "fitsload") {
+		constexpr std::string_view kFitsStart = "SIMPLE  =";
+		return start.length >= kFitsStart.size()
+			&& std::memcmp(start.bytes, kFitsStart.data(), kFitsStart.size()) == 0;
+	}
 	if (nickname == "radload") {
 		return start.length > 2 && start.bytes[0] == '#' && start.bytes[1] == '?'
 			&& std::memchr(start.bytes, '\n', start.length) != nullptr;
@@ -214,6 +222,21 @@ bool FitsBitmap(int width, int height)
 	return width > 0 && height > 0 && width <= kMaxBitmapDimension
 		&& height <= kMaxBitmapDimension
 		&& size_t(width) * size_t(height) * 4 <= kMaxBitmapBytes;
+}
+
+// The most bytes one pixel of a decoded picture may take before its conversion to 8-bit sRGB:
+// four bands of complex doubles, or sixteen floats, or sixty-four 8-bit samples, far more than
+// any picture has (CMYK and alpha in floats take twenty). Every strip of the picture is made
+// with all of its bands, although only the first four are kept, so a header claiming more (a
+// VIPS file may claim up to ten million bands: 10 GB for a row of a thousand pixels) would
+// take memory without bound on the first strip.
+constexpr uint64 kMaxDecodedPixelBytes = 64;
+
+bool FitsDecodedPixel(VipsImage* image)
+{
+	const int bands = vips_image_get_bands(image);
+	const uint64 sampleBytes = uint64(vips_format_sizeof(vips_image_get_format(image)));
+	return bands > 0 && sampleBytes > 0 && uint64(bands) * sampleBytes <= kMaxDecodedPixelBytes;
 }
 
 // A picture on its way to 8-bit sRGB: the last step so far, and whether there was any step
@@ -485,6 +508,8 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 	const int height = vips_image_get_height(image.get());
 	if (!FitsBitmap(width, height))
 		return B_BAD_VALUE;
+	if (!FitsDecodedPixel(image.get()))
+		return B_ILLEGAL_DATA;
 	if (TooLittleData(loader, width, height, fileSize))
 		return B_ILLEGAL_DATA;
 	const int32 orientation = StoredOrientation(image.get());

@@ -77,6 +77,31 @@ std::string JpegClaiming(const TempFolder& folder, const std::string& name, uint
 	return folder.File(name);
 }
 
+// A VIPS file (libvips's own format, pixels stored as they are after a 64-byte header) of
+// width x height whose header claims bands bands: the data holds three.
+std::string VipsClaimingBands(const TempFolder& folder, const std::string& name, int32 bands)
+{
+	std::vector<char> bytes = ReadFile(Picture(folder, name));
+	// The header's fields follow the magic in the byte order of the machine that wrote it:
+	// width, height, then the number of bands.
+	std::memcpy(&bytes[12], &bands, sizeof(bands));
+	WriteFile(folder.File(name), bytes);
+	return folder.File(name);
+}
+
+// The start of a zip archive whose first member claims to unpack to 3 GB, and a little of its
+// data.
+std::string ZipClaiming3GB(const TempFolder& folder, const std::string& name)
+{
+	// Local file header: signature, version, flags, method (deflate), time, date, checksum,
+	// packed size, unpacked size (0xc0000000, little-endian), name length 0, extra length 0.
+	std::vector<char> bytes = {'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64,
+		0, 0, 0, 0, 0, 0, char(0xc0), 0, 0, 0, 0};
+	bytes.resize(bytes.size() + 64, char(0xff));
+	WriteFile(folder.File(name), bytes);
+	return folder.File(name);
+}
+
 std::string Truncated(const TempFolder& folder, const std::string& source, double kept)
 {
 	std::vector<char> bytes = ReadFile(source);
@@ -178,6 +203,10 @@ const std::vector<BadCase>& BadCases()
 			[](auto& f) { return PngClaiming(f, "bomb2.png", 30000, 30000); }},
 		{"JPEG claiming 65000 x 65000",
 			[](auto& f) { return JpegClaiming(f, "bomb.jpg", 65000, 65000); }},
+		{"VIPS file claiming ten million bands (10 GB a row)",
+			[](auto& f) { return VipsClaimingBands(f, "bands.v", 10000000); }},
+		{"zip archive claiming to unpack to 3 GB",
+			[](auto& f) { return ZipClaiming3GB(f, "archive"); }},
 		{"text PGM claiming 720 x 4065 over a few numbers",
 			[](auto& f) {
 				WriteFile(f.File("claim.pgm"), "P2\n720 4065\n255\n0 40 80 120 160 200 240\n");
@@ -247,7 +276,9 @@ long PeakAddressSpace()
 }
 
 // A header that claims a size a bitmap may have (20000 x 20000, 1.6 GB) over a few bytes of
-// data: the picture fails on its first rows, before its bitmap is made. A bitmap that large is
+// data: the picture fails on its first rows, before its bitmap is made. One that claims pixels
+// of ten million bands is refused before any row is made, and an archive that claims to unpack
+// to 3 GB is not unpacked to find out whether it is a picture. A bitmap that large is
 // a fresh mapping that nothing touches before the rows fail, so it would not show in the
 // resident memory; it would in the peak of the address space. CTest runs each case in a process
 // of its own, so both peaks are this case's.
@@ -256,7 +287,8 @@ TEST(GetBitmapBadInput, AClaimedSizeWithoutDataTakesNoMemory)
 	StartVips();
 	TempFolder folder;
 	for (const std::string& path : {PngClaiming(folder, "claim.png", 20000, 20000),
-			 JpegClaiming(folder, "claim.jpg", 20000, 20000)}) {
+			 JpegClaiming(folder, "claim.jpg", 20000, 20000),
+			 VipsClaimingBands(folder, "claim.v", 10000000), ZipClaiming3GB(folder, "claim")}) {
 		struct rusage before, after;
 		getrusage(RUSAGE_SELF, &before);
 		const long peakBefore = PeakAddressSpace();
@@ -359,7 +391,8 @@ TEST(GetBitmapBadInput, GoodNeighboursOfTheBadCasesLoad)
 	WriteFile(folder.File("bits.pbm"), "P4\n64 48\n" + std::string(384, '\x0f'));
 	for (const std::string& path : {Picture(folder, "plain.png"), Picture(folder, "plain.jpg"),
 			 PngClaiming(folder, "same-size.png", 64, 48), Picture(folder, "caf\xc3\xa9.png"),
-			 Picture(folder, "text.pgm", "[ascii]"), folder.File("bits.pbm")}) {
+			 Picture(folder, "text.pgm", "[ascii]"), folder.File("bits.pbm"),
+			 Picture(folder, "plain.v"), Picture(folder, "plain.fits")}) {
 		std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
 		EXPECT_NE(bitmap, nullptr) << path;
 	}
