@@ -8,6 +8,7 @@
 #include <JpegPixels.h>
 #include <MagickFormats.h>
 #include <NetpbmHeader.h>
+#include <PdfPageSize.h>
 #include <PdfTrailer.h>
 #include <PixelRows.h>
 #include <PlainPng.h>
@@ -491,7 +492,8 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 		return B_OK;
 	if (std::string_view(loader) == "ppmload" && NetpbmSideIsEmpty(path))
 		return B_ILLEGAL_DATA;
-	if (std::string_view(loader) == "pdfload" && PdfTrailerPointsPastEnd(path, fileSize))
+	if (std::string_view(loader) == "pdfload"
+		&& (PdfTrailerPointsPastEnd(path, fileSize) || PdfFirstPageIsEmpty(path)))
 		return B_ILLEGAL_DATA;
 
 	// The loader is called with the name as it is (no option parsing), and only the header is
