@@ -9,6 +9,7 @@
 #include <GraphicsDefs.h>
 #include <MediaDefs.h>
 #include <MediaFormats.h>
+#include <Messenger.h>
 
 class BBitmap;
 class BBox;
@@ -65,6 +66,9 @@ private:
 
 	BitmapMovie* mMovie;
 	Window* mWindow;
+	// The window, for locking it from this thread: the user may close it while the application
+	// is busy, and then it and its views are gone; locking through the messenger then fails.
+	BMessenger mWindowMessenger;
 	BView* mBitmapView;
 	BView* mBackgroundView;
 	BBox* mFormatBox;

@@ -34,6 +34,7 @@ void BitmapWriter::BuildWindow()
 {
 	mWindow = new Window(BRect(50, 50, 748, 459), "Frameloom", B_TITLED_WINDOW,
 		B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS, B_CURRENT_WORKSPACE);
+	mWindowMessenger = BMessenger(mWindow);
 
 	mBackgroundView = new BView(mWindow->Bounds(), "background view", B_FOLLOW_ALL,
 		B_WILL_DRAW);

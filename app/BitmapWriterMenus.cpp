@@ -107,7 +107,7 @@ void BitmapWriter::ChooseFormat(BMessage* msg)
 	if (family == mFamily)
 		return;
 	mFamily = media_format_family(family);
-	if (mWindow->Lock()) {
+	if (mWindowMessenger.LockTarget()) {
 		BuildCodecMenu(mFamily);
 		mWindow->Unlock();
 	}

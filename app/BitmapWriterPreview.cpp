@@ -1,6 +1,8 @@
 // The preview of an invoked picture-list entry.
 #include "BitmapWriter.h"
 
+#include "AppWindow.h"
+
 #include <DDListView.h>
 
 #include <Bitmap.h>
@@ -11,9 +13,11 @@
 
 void BitmapWriter::DisplayBitmap()
 {
-	BWindow* window = mBitmapView->Window();
-	if (window == NULL || !window->Lock())
+	// Through the window's messenger: when it was closed meanwhile, its views are gone and
+	// locking it fails.
+	if (!mWindowMessenger.LockTarget())
 		return;
+	BWindow* window = mWindow;
 	BStringItem* item = dynamic_cast<BStringItem*>(
 		mListView->ItemAt(mListView->CurrentSelection(0)));
 	if (item == NULL) {
@@ -27,7 +31,7 @@ void BitmapWriter::DisplayBitmap()
 	if (picture == NULL)
 		return;
 
-	if (window->Lock()) {
+	if (mWindowMessenger.LockTarget()) {
 		mBitmapView->SetViewBitmap(picture, picture->Bounds(), mBitmapView->Bounds(), 0, 0);
 		mBitmapView->Invalidate(mBitmapView->Bounds());
 		window->Unlock();

@@ -25,16 +25,18 @@
 
 namespace {
 
-// Locks a view's window for the caller's block; the result is not needed to go on.
-void LockWindowOf(BView* view, bool* locked)
+// Locks the window for the caller's block, through its messenger, never through one of its
+// views: the user may have closed it while the application was busy, and its views went with
+// it. Locking a window that is gone fails, and then no view may be touched.
+void LockWindow(const BMessenger& window, bool* locked)
 {
-	*locked = view->Window() != NULL && view->Window()->Lock();
+	*locked = window.LockTarget();
 }
 
-void UnlockWindowOf(BView* view, bool locked)
+void UnlockWindow(BWindow* window, bool locked)
 {
 	if (locked)
-		view->Window()->Unlock();
+		window->Unlock();
 }
 
 }  // namespace
@@ -55,13 +57,15 @@ void BitmapWriter::SetControlsEnabled(bool enabled)
 void BitmapWriter::CreateMovie()
 {
 	bool locked;
-	LockWindowOf(mBitmapView, &locked);
+	LockWindow(mWindowMessenger, &locked);
+	if (!locked)
+		return;
 	SetControlsEnabled(false);
-	UnlockWindowOf(mBitmapView, locked);
+	UnlockWindow(mWindow, locked);
 
 	BList paths(20);
 
-	if (mWindow->Lock()) {
+	if (mWindowMessenger.LockTarget()) {
 		media_raw_video_format& video = mFormat.u.raw_video;
 		SetFrameFormat(mWidthControl->Text(), mHeightControl->Text(), mFpsControl->Text(),
 			video);
@@ -96,10 +100,12 @@ void BitmapWriter::CreateMovie()
 		delete frame;
 	}
 
-	LockWindowOf(mBitmapView, &locked);
-	SetControlsEnabled(true);
-	mStatus->Reset(NULL, NULL);
-	UnlockWindowOf(mBitmapView, locked);
+	LockWindow(mWindowMessenger, &locked);
+	if (locked) {
+		SetControlsEnabled(true);
+		mStatus->Reset(NULL, NULL);
+	}
+	UnlockWindow(mWindow, locked);
 }
 
 status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& codec,
@@ -165,9 +171,9 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 		}
 
 		bool locked;
-		LockWindowOf(mBitmapView, &locked);
+		LockWindow(mWindowMessenger, &locked);
 		mBitmapView->DrawBitmap(frame, mBitmapView->Bounds());
-		UnlockWindowOf(mBitmapView, locked);
+		UnlockWindow(mWindow, locked);
 
 		frame->LockBits(NULL);
 		status = mMovie->WriteFrame(frame, true);
@@ -185,10 +191,10 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 	delete view;
 
 	bool locked;
-	LockWindowOf(mBitmapView, &locked);
+	LockWindow(mWindowMessenger, &locked);
 	mBitmapView->SetViewBitmap(frame, frame->Bounds(), mBitmapView->Bounds(), 0, 0);
 	mBitmapView->Invalidate(mBitmapView->Bounds());
-	UnlockWindowOf(mBitmapView, locked);
+	UnlockWindow(mWindow, locked);
 
 	const status_t closeStatus = mMovie->CloseFile();
 	if (closeStatus != B_OK) {

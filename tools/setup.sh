@@ -18,6 +18,8 @@ packages=(
   libpango1.0-dev fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   # pictures; a real CMYK colour profile (Ghostscript's) for the colour tests
   libvips-dev libjpeg62-turbo-dev libgs-common
+  # plain PNG pixel data inflated in one piece
+  libdeflate-dev
   # movies, and ffprobe/ffmpeg as the independent reader and the benchmark's peer; GIF palettes
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg libimagequant-dev
   # the desktop entry's check, and the drawing the large desktop icons are rendered from

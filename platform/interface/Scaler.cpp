@@ -19,6 +19,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SCALER_AVX2 1
+#endif
 
 namespace {
 
@@ -208,12 +212,62 @@ void MakePairs(Job& job)
 	}
 }
 
+#if defined(SCALER_AVX2)
+// Whether the processor has AVX2: the passes then take twice the bytes a step, with the same
+// arithmetic, so that the pixels are the same either way.
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+
+// The vertical pass's bytes from 0 in steps of 32; the first byte it did not do.
+__attribute__((target("avx2"))) size_t VerticalAvx2(const uint8* const* rows,
+	const int16* weights, int32 count, size_t n, int16* middle)
+{
+	const __m256i zero = _mm256_setzero_si256();
+	const __m256i round = _mm256_set1_epi32(kMiddleRound);
+	constexpr int kDown = kWeightBits - kMiddleBits;
+	size_t i = 0;
+	for (; i + 32 <= n; i += 32) {
+		__m256i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
+		for (int32 k = 0; k < count; k += 2) {
+			const bool pair = k + 1 < count;
+			const __m256i w
+				= _mm256_set1_epi32(Pair(weights[k], pair ? weights[k + 1] : int16(0)));
+			const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + i));
+			const __m256i r1 = pair
+				? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + i)) : zero;
+			// Within each 16-byte half, as the SSE2 pass does.
+			const __m256i lo = _mm256_unpacklo_epi8(r0, r1);
+			const __m256i hi = _mm256_unpackhi_epi8(r0, r1);
+			acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), w));
+			acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), w));
+			acc2 = _mm256_add_epi32(acc2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), w));
+			acc3 = _mm256_add_epi32(acc3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), w));
+		}
+		acc0 = _mm256_srai_epi32(_mm256_add_epi32(acc0, round), kDown);
+		acc1 = _mm256_srai_epi32(_mm256_add_epi32(acc1, round), kDown);
+		acc2 = _mm256_srai_epi32(_mm256_add_epi32(acc2, round), kDown);
+		acc3 = _mm256_srai_epi32(_mm256_add_epi32(acc3, round), kDown);
+		// Each half holds bytes 0-7 (first) and 8-15 (second) of its 16: back in order.
+		const __m256i first = _mm256_packs_epi32(acc0, acc1);
+		const __m256i second = _mm256_packs_epi32(acc2, acc3);
+		_mm256_storeu_si256(reinterpret_cast<__m256i*>(middle + i),
+			_mm256_permute2x128_si256(first, second, 0x20));
+		_mm256_storeu_si256(reinterpret_cast<__m256i*>(middle + i + 16),
+			_mm256_permute2x128_si256(first, second, 0x31));
+	}
+	return i;
+}
+#endif
+
 // The vertical pass over n bytes: middle[i] is the weighted sum of rows[k][i], keeping
 // kMiddleBits fractional bits.
 void Vertical(const uint8* const* rows, const int16* weights, int32 count, size_t n,
 	int16* middle)
 {
 	size_t i = 0;
+#if defined(SCALER_AVX2)
+	if (kHasAvx2)
+		i = VerticalAvx2(rows, weights, count, n, middle);
+#endif
 #if defined(__SSE2__)
 	// Sixteen bytes at a time, the accumulators in registers; two rows per multiply-add, their
 	// bytes interleaved so that each 32-bit lane sums one byte of both.
@@ -251,14 +305,61 @@ void Vertical(const uint8* const* rows, const int16* weights, int32 count, size_
 	}
 }
 
+#if defined(SCALER_AVX2)
+// The horizontal pass of opaque pixels two at a time, one in each half of the registers, over
+// as many pairs of taps as the wider of the two has (the other's weights are zero past its
+// own); the first output it did not do.
+__attribute__((target("avx2"))) int32 HorizontalOpaqueAvx2(const Job& job,
+	const int16* middle, uint8* out)
+{
+	const Taps& columns = job.columns;
+	const int32 outCols = job.window.right - job.window.left;
+	const __m256i round = _mm256_set1_epi32(kRound);
+	int32 x = 0;
+	for (; x + 2 <= outCols; x += 2) {
+		const int32* w0 = &job.pairs[size_t(x) * size_t(job.pairPitch)];
+		const int32* w1 = w0 + job.pairPitch;
+		const int16* p0 = &middle[size_t(columns.start[size_t(x)] - columns.low) * 4];
+		const int16* p1 = &middle[size_t(columns.start[size_t(x) + 1] - columns.low) * 4];
+		const int32 pairs
+			= (std::max(columns.count[size_t(x)], columns.count[size_t(x) + 1]) + 1) / 2;
+		__m256i acc = _mm256_setzero_si256();
+		for (int32 k = 0; k < pairs; k++) {
+			const __m256i two = _mm256_inserti128_si256(_mm256_castsi128_si256(
+				_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + k * 8))),
+				_mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + k * 8)), 1);
+			const __m256i mixed = _mm256_unpacklo_epi16(two, _mm256_srli_si256(two, 8));
+			const __m256i weights = _mm256_inserti128_si256(
+				_mm256_castsi128_si256(_mm_set1_epi32(w0[k])), _mm_set1_epi32(w1[k]), 1);
+			acc = _mm256_add_epi32(acc, _mm256_madd_epi16(mixed, weights));
+		}
+		acc = _mm256_srai_epi32(_mm256_add_epi32(acc, round), kShift);
+		const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(acc, acc), acc);
+		const uint32 first = uint32(_mm256_cvtsi256_si32(bytes)) | 0xff000000u;
+		const uint32 second
+			= uint32(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1))) | 0xff000000u;
+		std::memcpy(out + size_t(x) * 4, &first, 4);
+		std::memcpy(out + size_t(x) * 4 + 4, &second, 4);
+	}
+	return x;
+}
+#endif
+
 // The horizontal pass of one output row. middle holds the row from the lowest column any
-// output reads, with two zero pixels after it (a pair of taps may reach one pixel past).
+// output reads, with zero pixels after it: two (a pair of taps may reach one pixel past), and
+// two for every pair of taps an output may have (the paired pass runs both of its outputs over
+// the wider one's taps).
 void Horizontal(const Job& job, const int16* middle, uint8* out)
 {
 	const Taps& columns = job.columns;
 	const int32 outCols = job.window.right - job.window.left;
 	const bool opaque = job.alpha == ScaleAlpha::kOpaque;
-	for (int32 x = 0; x < outCols; x++) {
+	int32 x = 0;
+#if defined(SCALER_AVX2)
+	if (opaque && kHasAvx2)
+		x = HorizontalOpaqueAvx2(job, middle, out);
+#endif
+	for (; x < outCols; x++) {
 		const int32* w = &job.pairs[size_t(x) * size_t(job.pairPitch)];
 		const int16* p = &middle[size_t(columns.start[size_t(x)] - columns.low) * 4];
 		const int32 pairs = (columns.count[size_t(x)] + 1) / 2;
@@ -322,7 +423,7 @@ void RunBand(const Job& job, int32 begin, int32 end)
 	const size_t ringSize = convert ? size_t(rows.width) : 0;
 	std::vector<uint8> ring(ringSize * n);
 	std::vector<int32> ringRow(ringSize, -1);
-	std::vector<int16> middle(n + 8, 0);
+	std::vector<int16> middle(n + 8 + size_t(job.pairPitch) * 8, 0);
 	std::vector<const uint8*> sources(size_t(rows.width));
 
 	for (int32 y = begin; y < end; y++) {

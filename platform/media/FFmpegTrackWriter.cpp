@@ -210,8 +210,14 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 		return nullptr;
 	}
 
-	// Palette frames are made by the quantizer, not by swscale.
-	if (!track->UsesPalette()) {
+	// Palette frames are made by the quantizer, and 4:2:0 ones by Yuv420Rows, not by swscale.
+	const ColourTags& colour = track->fColour;
+	if ((pixelFormat == AV_PIX_FMT_YUV420P || pixelFormat == AV_PIX_FMT_YUVJ420P)
+		&& colour.matrix != AVCOL_SPC_RGB) {
+		track->fDirectYuv = true;
+		track->fYuvMatrix = yuv420_matrix(colour.matrix == AVCOL_SPC_BT709,
+			colour.range == AVCOL_RANGE_JPEG);
+	} else if (!track->UsesPalette()) {
 		track->fScaler.reset(MakeScaler(width, height, pixelFormat));
 		if (!track->fScaler) {
 			*why = B_NO_MEMORY;
@@ -512,6 +518,14 @@ status_t FFmpegTrackWriter::Convert(const uint8* source, Job* job)
 				return status;
 			job->ready = true;
 		}
+		return B_OK;
+	}
+
+	if (fDirectYuv) {
+		AVFrame* frame = job->frame.get();
+		convert_to_yuv420(fYuvMatrix, source, int32(bytesPerRow), fWidth, fHeight, frame->data,
+			frame->linesize);
+		job->ready = true;
 		return B_OK;
 	}
 

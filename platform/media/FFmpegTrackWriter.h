@@ -13,6 +13,7 @@
 #include "FFmpegColour.h"
 #include "FFmpegSupport.h"
 #include "MediaServices.h"
+#include "Yuv420Rows.h"
 
 #include <condition_variable>
 #include <deque>
@@ -92,6 +93,9 @@ private:
 	CodecContextPtr fContext;
 	float fAppliedQuality = -1.0f;  // the worker's: what the open encoder was last given
 	SwsPtr fScaler;
+	// 4:2:0 pictures are made by Yuv420Rows, not by swscale.
+	bool fDirectYuv = false;
+	Yuv420Matrix fYuvMatrix{};
 	FramePtr fSource;
 	PacketPtr fPacket;
 	int64 fNextPts = 0;

@@ -10,6 +10,7 @@
 #include <NetpbmHeader.h>
 #include <PdfTrailer.h>
 #include <PixelRows.h>
+#include <PlainPng.h>
 #include <VipsRuntime.h>
 
 #include <vips/vips.h>
@@ -462,6 +463,9 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 	const char* loader = FindLoader(path);
 	if (loader == nullptr || IsTableLoader(loader))
 		return B_NO_TRANSLATOR;
+	// The common kind of PNG is read straight into its bitmap; any other goes on below.
+	if (std::string_view(loader) == "pngload" && PlainPng::Read(path, fileSize, bitmap) == B_OK)
+		return B_OK;
 	if (std::string_view(loader) == "ppmload" && NetpbmSideIsEmpty(path))
 		return B_ILLEGAL_DATA;
 	if (std::string_view(loader) == "pdfload" && PdfTrailerPointsPastEnd(path, fileSize))

@@ -10,6 +10,9 @@
 #include <TextControl.h>
 
 #include <atomic>
+#include <string>
+
+#include <unistd.h>
 #include <chrono>
 
 using namespace test_pictures;
@@ -66,6 +69,7 @@ void AppHarness::SetUp()
 		fAppMessenger = new BMessenger(&app);
 		started = true;
 		app.Run();
+		fAppEnded = true;
 	});
 	for (int i = 0; i < 2000 && !started; i++)
 		snooze(5000);
@@ -77,18 +81,61 @@ void AppHarness::SetUp()
 		snooze(5000);
 	}
 	ASSERT_NE(fWindow, nullptr) << "the window did not come";
+	fWindowThread = fWindow->Thread();
 	ASSERT_EQ(fScreen.WaitForIdle(fWindow), B_OK);
 }
 
 void AppHarness::TearDown()
 {
-	// A test that stopped the application mid-render lets it finish.
+	// A test that stopped the application mid-render, or held it, lets it finish.
 	fScreen.Resume();
+	ReleaseApp();
 	if (fWindow != nullptr)
 		fScreen.Close(fWindow);
 	if (fAppThread.joinable())
 		fAppThread.join();
 	delete fAppMessenger;
+}
+
+bool AppHarness::HoldApp()
+{
+	BLooper* looper = nullptr;
+	fAppMessenger->Target(&looper);
+	if (looper == nullptr || !looper->Lock())
+		return false;
+	fHeldApp = looper;
+	return true;
+}
+
+void AppHarness::ReleaseApp()
+{
+	if (fHeldApp != nullptr)
+		fHeldApp->Unlock();
+	fHeldApp = nullptr;
+}
+
+bool AppHarness::WaitForWindowToGo(bigtime_t timeout)
+{
+	for (bigtime_t waited = 0; waited < timeout; waited += 10000) {
+		// A window's thread deletes the window before it ends.
+		const std::string task = "/proc/self/task/" + std::to_string(fWindowThread);
+		if (fScreen.FindWindow("Frameloom") == nullptr && access(task.c_str(), F_OK) != 0) {
+			fWindow = nullptr;
+			return true;
+		}
+		snooze(10000);
+	}
+	return false;
+}
+
+bool AppHarness::WaitForAppToEnd(bigtime_t timeout)
+{
+	for (bigtime_t waited = 0; waited < timeout; waited += 10000) {
+		if (fAppEnded)
+			return true;
+		snooze(10000);
+	}
+	return false;
 }
 
 void AppHarness::Locked(const std::function<void()>& work)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -92,6 +93,16 @@ protected:
 	// Whether the window takes a key at once: Tab, handled within a second.
 	bool AnswersAtOnce();
 
+	// Keeps the application's thread out of its messages (the test holds its looper's lock)
+	// until ReleaseApp(), as a long task of its own would.
+	bool HoldApp();
+	void ReleaseApp();
+	// Waits until the window has left the screen and its thread has ended, and so the window
+	// and its views are deleted; fWindow is then NULL.
+	bool WaitForWindowToGo(bigtime_t timeout = 10000000);
+	// Waits until the application's thread has ended.
+	bool WaitForAppToEnd(bigtime_t timeout = 60000000);
+
 	rgb_color Pixel(BPoint where) { return fScreen.PixelAt(fWindow, where); }
 
 	PausingScreen fScreen;
@@ -100,7 +111,10 @@ protected:
 
 private:
 	std::thread fAppThread;
+	std::atomic<bool> fAppEnded{false};
 	BMessenger* fAppMessenger = nullptr;
+	BLooper* fHeldApp = nullptr;
+	thread_id fWindowThread = -1;
 };
 
 #endif

@@ -1,6 +1,7 @@
 // Frameloom's window with the real media kit: what it shows at start, what typing and drops do,
 // and movies made from real pictures, read back by a reader of their own.
 #include "AppHarness.h"
+#include "ProcessUsage.h"
 
 #include <MovieReader.h>
 #include <TestPictures.h>
@@ -313,6 +314,55 @@ TEST_F(FrameloomWindow, AnInvokedEntryIsPreviewed)
 	fScreen.Click(fWindow, secondCentre, 2);
 	WaitForApp();
 	EXPECT_TRUE(Near(PreviewColour(), {0, 255, 0}, 8)) << Describe(PreviewColour());
+}
+
+}  // namespace
+
+// The window closed while the application is busy: its views go with it, and the application
+// must not touch them afterwards.
+namespace {
+
+TEST_F(FrameloomWindow, AWindowClosedBeforeTheRenderBeganMakesNothingAndTheProgramEnds)
+{
+	DropInOrder({Picture("red.png", {255, 0, 0})});
+	const std::string movie = fFolder.File("never.avi");
+	Type("filename", movie);
+	// The application is busy when "Create Movie" is pressed and the window then closed: the
+	// command reaches it only after the window and its views are gone.
+	ASSERT_TRUE(HoldApp());
+	StartMovie();
+	ASSERT_EQ(fScreen.Close(fWindow), B_OK);
+	const bool gone = WaitForWindowToGo();
+	ReleaseApp();
+	ASSERT_TRUE(gone) << "the window did not close";
+
+	EXPECT_TRUE(WaitForAppToEnd()) << "the program did not end with its window";
+	EXPECT_FALSE(std::filesystem::exists(movie));
+}
+
+TEST_F(FrameloomWindow, AWindowClosedDuringARenderEndsTheProgramAfterAWholeMovie)
+{
+	std::vector<std::string> pictures;
+	for (int i = 0; i < 4; i++)
+		pictures.push_back(Picture("p" + std::to_string(i) + ".png", {i * 60, 100, 200}));
+	DropInOrder(pictures);
+	SetFrame("64", "48", "5");
+	const std::string movie = fFolder.File("closed.avi");
+	Type("filename", movie);
+	// Closed once the movie is being written: the close waits for the window's lock, which the
+	// render holds to its end.
+	const std::string folder = fFolder.Path();
+	fScreen.PauseWhen([folder] { return writes_into(0, folder); });
+	StartMovie();
+	ASSERT_TRUE(fScreen.WaitUntilPaused()) << "the render did not start";
+	ASSERT_EQ(fScreen.Close(fWindow), B_OK);
+	fScreen.Resume();
+
+	EXPECT_TRUE(WaitForWindowToGo());
+	EXPECT_TRUE(WaitForAppToEnd()) << "the program did not end with its window";
+	const ReadMovie read = read_movie(movie);
+	ASSERT_TRUE(read.opened) << read.error;
+	EXPECT_EQ(read.frames, 4);
 }
 
 }  // namespace

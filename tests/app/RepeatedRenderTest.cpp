@@ -7,6 +7,7 @@
 #include <MovieReader.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ TEST_F(RepeatedRender, FiveHundredPicturesTwentyTimesHoldNothingMore)
 	constexpr int kRenders = 20;
 	ProcessUsage settled;
 	int mostThreads = 0;
+	std::vector<double> residentAfterSettling;
 	for (int i = 1; i <= kRenders; i++) {
 		CreateMovie();
 		const ProcessUsage now = ProcessUsage::Now();
@@ -53,16 +55,30 @@ TEST_F(RepeatedRender, FiveHundredPicturesTwentyTimesHoldNothingMore)
 			EXPECT_EQ(read.frames, 500) << "render " << i;
 		}
 		if (i > kSettled) {
+			residentAfterSettling.push_back(double(now.residentBytes));
 			EXPECT_EQ(now.openFiles, settled.openFiles) << "render " << i;
 			EXPECT_LE(now.threads, mostThreads) << "render " << i;
 		}
 	}
-	const ProcessUsage last = ProcessUsage::Now();
-	RecordProperty("resident_growth_kb",
-		std::to_string((last.residentBytes - settled.residentBytes) / 1024));
-	// Keeping even 1 kB of every frame rendered after the first renders would show.
-	constexpr long long kFrames = (kRenders - kSettled) * 500LL;
-	EXPECT_LT(last.residentBytes - settled.residentBytes, kFrames * 1024);
+	// One sample moves by megabytes either way (the allocator's quarantine and caches give back
+	// and take memory in large pieces), so the growth is the trend over the later renders: the
+	// least-squares slope of resident memory against the render's number.
+	const double n = double(residentAfterSettling.size());
+	double meanX = 0, meanY = 0;
+	for (size_t k = 0; k < residentAfterSettling.size(); k++) {
+		meanX += double(k) / n;
+		meanY += residentAfterSettling[k] / n;
+	}
+	double covariance = 0, variance = 0;
+	for (size_t k = 0; k < residentAfterSettling.size(); k++) {
+		covariance += (double(k) - meanX) * (residentAfterSettling[k] - meanY);
+		variance += (double(k) - meanX) * (double(k) - meanX);
+	}
+	const double bytesPerRender = covariance / variance;
+	RecordProperty("resident_growth_bytes_per_render", std::to_string(int64_t(bytesPerRender)));
+	// Keeping even 1 kB of every frame rendered would show as 500 kB a render.
+	EXPECT_LT(bytesPerRender, 500.0 * 1024) << "resident memory grows by "
+		<< int64_t(bytesPerRender / 1024) << " kB a render";
 	EXPECT_TRUE(AnswersAtOnce());
 }
 
