@@ -10,6 +10,9 @@
 #include <jerror.h>
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <immintrin.h>
 
 namespace BPrivate {
 
@@ -78,6 +81,12 @@ void* TakeSpare(size_t bytes, size_t* mapped)
 	*mapped = best->bytes;
 	sSpares.erase(best);
 	std::memset(memory, 0, bytes);
+	// What the picture does not need of a larger one goes back to the system (it reads as
+	// zeros if a later picture needs it).
+	const size_t page = size_t(sysconf(_SC_PAGESIZE));
+	const size_t needed = (bytes + page - 1) / page * page;
+	if (needed < *mapped)
+		madvise(static_cast<uint8*>(memory) + needed, *mapped - needed, MADV_DONTNEED);
 	return memory;
 }
 
@@ -110,6 +119,8 @@ void ReleaseSpares()
 constexpr size_t kChunk = 1024;
 // The most bytes a compact block takes: its mask, 63 nibbles and 63 bytes.
 constexpr size_t kMostBlockBytes = 8 + 32 + 63;
+// Bytes after the last chunk, which the vector decoding may read past a block's nibbles.
+constexpr size_t kChunkSlack = 32;
 // The nibble of a coefficient that is in a byte of its own.
 constexpr uint8 kEscape = 8;
 
@@ -187,6 +198,169 @@ inline bool Decode(uint64 mask, const uint8* nibbles, const uint8* bytes, JCOEF*
 	return (mask & 1) != 0;
 }
 
+// The same coding with vector instructions, where the processor has them: the coefficients
+// narrowed, compressed by their mask and packed into nibbles sixteen at a time, through tables
+// of byte shuffles for each mask byte (the bytes of a group of eight that are not zero, moved
+// together, and back).
+struct ShuffleTables {
+	uint8 compress[256][8];
+	uint8 expand[256][8];
+
+	constexpr ShuffleTables() : compress{}, expand{}
+	{
+		for (int m = 0; m < 256; m++) {
+			int n = 0;
+			for (int bit = 0; bit < 8; bit++) {
+				compress[m][bit] = 0x80;
+				expand[m][bit] = 0x80;
+			}
+			for (int bit = 0; bit < 8; bit++) {
+				if ((m >> bit & 1) != 0) {
+					compress[m][n] = uint8(bit);
+					expand[m][bit] = uint8(n);
+					n++;
+				}
+			}
+		}
+	}
+};
+constexpr ShuffleTables kShuffles;
+
+const bool kHasVectors = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+
+__attribute__((target("avx2,popcnt"))) size_t EncodeAvx2(const JCOEF* __restrict in,
+	uint8* __restrict out, bool* aside)
+{
+	const __m256i high = _mm256_set1_epi16(127);
+	const __m256i low = _mm256_set1_epi16(-127);
+	__m256i words[4];
+	__m256i wide[4];
+	for (int i = 0; i < 4; i++) {
+		words[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16 * i));
+		wide[i] = _mm256_or_si256(_mm256_cmpgt_epi16(words[i], high),
+			_mm256_cmpgt_epi16(low, words[i]));
+	}
+	// Bytes in coefficient order (the packs interleave the lanes).
+	__m256i narrow0 = _mm256_permute4x64_epi64(_mm256_packs_epi16(words[0], words[1]), 0xd8);
+	__m256i narrow1 = _mm256_permute4x64_epi64(_mm256_packs_epi16(words[2], words[3]), 0xd8);
+	__m256i wide0 = _mm256_permute4x64_epi64(_mm256_packs_epi16(wide[0], wide[1]), 0xd8);
+	const __m256i wide1 = _mm256_permute4x64_epi64(_mm256_packs_epi16(wide[2], wide[3]), 0xd8);
+	// The DC coefficient is not among them.
+	const __m256i notDc = _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+		-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+	wide0 = _mm256_and_si256(wide0, notDc);
+	narrow0 = _mm256_and_si256(narrow0, notDc);
+	const __m256i asideByte = _mm256_set1_epi8(kAside);
+	narrow0 = _mm256_blendv_epi8(narrow0, asideByte, wide0);
+	narrow1 = _mm256_blendv_epi8(narrow1, asideByte, wide1);
+	const bool any = !_mm256_testz_si256(_mm256_or_si256(wide0, wide1),
+		_mm256_or_si256(wide0, wide1));
+	const __m256i zero = _mm256_setzero_si256();
+	const uint64 mask = ~(uint64(uint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(narrow0, zero))))
+		| uint64(uint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(narrow1, zero)))) << 32);
+	alignas(32) int8 bytes[64];
+	_mm256_store_si256(reinterpret_cast<__m256i*>(bytes), narrow0);
+	_mm256_store_si256(reinterpret_cast<__m256i*>(bytes + 32), narrow1);
+	// The values that are not zero, in order, followed by zeros.
+	alignas(16) int8 values[64 + 16];
+	size_t count = 0;
+	for (int group = 0; group < 8; group++) {
+		const unsigned bits = unsigned(mask >> (8 * group)) & 0xff;
+		const __m128i from = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + 8 * group));
+		const __m128i order =
+			_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kShuffles.compress[bits]));
+		_mm_storel_epi64(reinterpret_cast<__m128i*>(values + count), _mm_shuffle_epi8(from, order));
+		count += size_t(__builtin_popcount(bits));
+	}
+	_mm_storeu_si128(reinterpret_cast<__m128i*>(values + count), _mm_setzero_si128());
+	uint8* nibbles = out + 8;
+	uint8* escapes = nibbles + (count + 1) / 2;
+	const __m128i seven = _mm_set1_epi8(7);
+	const __m128i minusSeven = _mm_set1_epi8(-7);
+	const __m128i escape = _mm_set1_epi8(int8(kEscape));
+	const __m128i pairs = _mm_set1_epi16(0x1001);
+	uint32 escapedMasks[4] = {};
+	for (size_t at = 0; at < count; at += 16) {
+		const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + at));
+		const __m128i large =
+			_mm_or_si128(_mm_cmpgt_epi8(v, seven), _mm_cmpgt_epi8(minusSeven, v));
+		const __m128i nibble =
+			_mm_blendv_epi8(_mm_and_si128(v, _mm_set1_epi8(0x0f)), escape, large);
+		const __m128i packed = _mm_maddubs_epi16(nibble, pairs);
+		_mm_storel_epi64(reinterpret_cast<__m128i*>(nibbles + at / 2),
+			_mm_packus_epi16(packed, packed));
+		escapedMasks[at / 16] = uint32(_mm_movemask_epi8(large));
+	}
+	size_t escaped = 0;
+	for (size_t chunk = 0; chunk < 4; chunk++) {
+		for (uint32 rest = escapedMasks[chunk]; rest != 0; rest &= rest - 1)
+			escapes[escaped++] = uint8(values[16 * chunk + size_t(__builtin_ctz(rest))]);
+	}
+	const uint64 head = mask | uint64(any);
+	std::memcpy(out, &head, 8);
+	*aside = any;
+	return 8 + (count + 1) / 2 + escaped;
+}
+
+// A block's AC coefficients from its mask, its nibbles (at least 32 bytes may be read) and its
+// bytes into out, whose DC coefficient is left alone; returns whether any is kept aside.
+__attribute__((target("avx2,popcnt"))) bool DecodeAvx2(uint64 mask, const uint8* nibbles,
+	const uint8* bytes, JCOEF* __restrict out)
+{
+	const uint64 present = mask & ~uint64(1);
+	const size_t count = size_t(__builtin_popcountll(present));
+	const __m128i low = _mm_set1_epi8(0x0f);
+	const __m128i escape = _mm_set1_epi8(int8(kEscape));
+	alignas(16) int8 values[64 + 16];
+	size_t used = 0;
+	for (size_t at = 0; at < count; at += 32) {
+		const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles + at / 2));
+		const __m128i even = _mm_and_si128(packed, low);
+		const __m128i odd = _mm_and_si128(_mm_srli_epi16(packed, 4), low);
+		for (int half = 0; half < 2; half++) {
+			const __m128i nibble =
+				half == 0 ? _mm_unpacklo_epi8(even, odd) : _mm_unpackhi_epi8(even, odd);
+			// Four bits with their sign: (n ^ 8) - 8.
+			const __m128i v = _mm_sub_epi8(_mm_xor_si128(nibble, escape), escape);
+			_mm_store_si128(reinterpret_cast<__m128i*>(values + at + 16 * size_t(half)), v);
+			uint32 escapes = uint32(_mm_movemask_epi8(_mm_cmpeq_epi8(nibble, escape)));
+			const size_t first = at + 16 * size_t(half);
+			if (first + 16 > count)
+				escapes &= first >= count ? 0 : (uint32(1) << (count - first)) - 1;
+			for (; escapes != 0; escapes &= escapes - 1)
+				values[first + size_t(__builtin_ctz(escapes))] = int8(bytes[used++]);
+		}
+	}
+	const JCOEF dc = out[0];
+	size_t at = 0;
+	for (int group = 0; group < 8; group++) {
+		const unsigned bits = unsigned(present >> (8 * group)) & 0xff;
+		const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + at));
+		const __m128i order =
+			_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kShuffles.expand[bits]));
+		_mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * group),
+			_mm_cvtepi8_epi16(_mm_shuffle_epi8(from, order)));
+		at += size_t(__builtin_popcount(bits));
+	}
+	out[0] = dc;
+	return (mask & 1) != 0;
+}
+
+// The coefficients a block's pairs of nibbles say are in bytes of their own (at least 32 bytes
+// may be read).
+__attribute__((target("avx2,popcnt"))) size_t EscapedAvx2(const uint8* nibbles, size_t pairs)
+{
+	const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nibbles));
+	const __m256i low = _mm256_set1_epi8(0x0f);
+	const __m256i escape = _mm256_set1_epi8(int8(kEscape));
+	const uint32 even = uint32(
+		_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(packed, low), escape)));
+	const uint32 odd = uint32(_mm256_movemask_epi8(
+		_mm256_cmpeq_epi8(_mm256_and_si256(_mm256_srli_epi16(packed, 4), low), escape)));
+	const uint32 whole = pairs >= 32 ? ~uint32(0) : (uint32(1) << pairs) - 1;
+	return size_t(__builtin_popcount(even & whole) + __builtin_popcount(odd & whole));
+}
+
 }  // namespace
 
 CompactBlocks::CompactBlocks(JDIMENSION blocksPerRow, JDIMENSION rows, JDIMENSION maxAccess,
@@ -239,8 +413,11 @@ public:
 		std::memcpy(&mask, Take(8, fHead), 8);
 		const size_t pairs = size_t(std::popcount(mask & ~uint64(1)) + 1) / 2;
 		const uint8* nibbles = Take(pairs, fNibbles);
-		const size_t escaped = Escaped(nibbles, pairs);
-		const uint8* bytes = Take(escaped, fBytes);
+		if (kHasVectors) {
+			const uint8* bytes = Take(EscapedAvx2(nibbles, pairs), fBytes);
+			return DecodeAvx2(mask, nibbles, bytes, out);
+		}
+		const uint8* bytes = Take(Escaped(nibbles, pairs), fBytes);
 		return Decode(mask, nibbles, bytes, out);
 	}
 
@@ -288,7 +465,7 @@ private:
 	const uint8* fAt = nullptr;
 	size_t fInChunk = 0;
 	uint8 fHead[8];
-	uint8 fNibbles[32];
+	uint8 fNibbles[32];  // as many as the vector decoding reads
 	uint8 fBytes[63];
 };
 
@@ -299,7 +476,7 @@ CompactBlocks::~CompactBlocks()
 	const size_t blocks = size_t(fBlocksPerRow) * size_t(fRows);
 	if (fWide != nullptr)
 		KeepSpare(fWide, fWideBytes);
-	Unmap(fData, fChunkCount * kChunk);
+	Unmap(fData, fChunkCount * kChunk + kChunkSlack);
 	Unmap(fDc, blocks);
 }
 
@@ -341,7 +518,7 @@ bool CompactBlocks::Realize()
 	fChunkCount = size_t(fChunksPerRow) * size_t(fRows);
 	if (fChunkCount > UINT32_MAX)
 		return false;
-	fData = MapZeroed<uint8>(fChunkCount * kChunk);
+	fData = MapZeroed<uint8>(fChunkCount * kChunk + kChunkSlack);
 	fDc = MapZeroed<int16>(blocks);
 	if (fData == nullptr || fDc == nullptr)
 		return false;
@@ -457,7 +634,8 @@ void CompactBlocks::Compact(JDIMENSION row, const JBLOCK* in)
 		if (fOwner == nullptr)
 			fDc[first + column] = block[0];
 		bool any = false;
-		bytes += Encode(block, out + bytes, &any);
+		bytes += kHasVectors ? EncodeAvx2(block, out + bytes, &any)
+							 : Encode(block, out + bytes, &any);
 		if (!any)
 			continue;
 		for (int k = 1; k < kBlock; k++) {
