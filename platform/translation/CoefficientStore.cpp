@@ -1,13 +1,18 @@
 #include <CoefficientStore.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 
 #include <jerror.h>
+#include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <immintrin.h>
 
 namespace BPrivate {
 
@@ -48,7 +53,8 @@ void Unmap(T* memory, size_t count)
 // would cost the kernel's zeroing and faulting on each (twice libjpeg's own reading for a
 // four-megapixel photo). So a few freed ones, up to kSpareBytes in all, are kept for the next
 // picture, which clears what it takes, as libjpeg clears its own arrays. A picture that needs
-// more than they hold lets them go first, so that they never add to the peak.
+// more than they hold lets them go first, and those it does not take go once its arrays are
+// there, so that they never add to the peak.
 constexpr size_t kSpareBytes = size_t(24) << 20;
 constexpr size_t kSpareCount = 4;
 
@@ -75,6 +81,12 @@ void* TakeSpare(size_t bytes, size_t* mapped)
 	*mapped = best->bytes;
 	sSpares.erase(best);
 	std::memset(memory, 0, bytes);
+	// What the picture does not need of a larger one goes back to the system (it reads as
+	// zeros if a later picture needs it).
+	const size_t page = size_t(sysconf(_SC_PAGESIZE));
+	const size_t needed = (bytes + page - 1) / page * page;
+	if (needed < *mapped)
+		madvise(static_cast<uint8*>(memory) + needed, *mapped - needed, MADV_DONTNEED);
 	return memory;
 }
 
@@ -103,28 +115,250 @@ void ReleaseSpares()
 	sSpares.clear();
 }
 
-// The 64 bytes of a block as 16-bit coefficients (its first one is not a coefficient; the
-// caller puts the DC there). Plain loops over whole blocks that the compiler makes vector code.
-inline void Widen(const int8* __restrict in, JCOEF* __restrict out)
-{
-	for (int k = 0; k < kBlock; k++)
-		out[k] = in[k];
-}
+// Bytes of a chunk of compact rows: small, so that a row wastes little of its last one.
+constexpr size_t kChunk = 1024;
+// The most bytes a compact block takes: its mask, 63 nibbles and 63 bytes.
+constexpr size_t kMostBlockBytes = 8 + 32 + 63;
+// Bytes after the last chunk, which the vector decoding may read past a block's nibbles.
+constexpr size_t kChunkSlack = 32;
+// The nibble of a coefficient that is in a byte of its own.
+constexpr uint8 kEscape = 8;
 
-// A block's AC coefficients into its 64 bytes, those that do not fit as kAside, and byte 0
-// saying whether there were any; returns that.
-inline bool Narrow(const JCOEF* __restrict in, int8* __restrict out)
+// A block's AC coefficients, compact, at out: its mask, a nibble for each coefficient that is
+// not zero (those from -7 to 7 as they are, the others kEscape), then a byte for each of the
+// others (kAside for one that does not fit in 8 bits); returns the bytes written.
+inline size_t Encode(const JCOEF* __restrict in, uint8* __restrict out, bool* aside)
 {
+	int8 narrow[kBlock];
 	for (int k = 0; k < kBlock; k++) {
 		const int value = in[k];
-		out[k] = int8(value < -127 || value > 127 ? kAside : value);
+		narrow[k] = int8(value < -127 || value > 127 ? kAside : value);
 	}
-	out[0] = 0;
+	narrow[0] = 0;
+	uint64 mask = 0;
 	int8 any = 0;
-	for (int k = 0; k < kBlock; k++)
-		any |= int8(out[k] == kAside);
-	out[0] = any;
-	return any != 0;
+	for (int k = 0; k < kBlock; k++) {
+		mask |= uint64(narrow[k] != 0) << k;
+		any |= int8(narrow[k] == kAside);
+	}
+	const int count = std::popcount(mask);
+	uint8* nibbles = out + 8;
+	uint8* bytes = nibbles + (count + 1) / 2;
+	size_t escaped = 0;
+	int n = 0;
+	uint8 pair = 0;
+	for (uint64 rest = mask; rest != 0; rest &= rest - 1) {
+		const int8 value = narrow[std::countr_zero(rest)];
+		uint8 nibble = uint8(value) & 0xf;
+		if (value < -7 || value > 7) {
+			nibble = kEscape;
+			bytes[escaped++] = uint8(value);
+		}
+		if ((n & 1) == 0) {
+			pair = nibble;
+		} else {
+			nibbles[n / 2] = uint8(pair | nibble << 4);
+		}
+		n++;
+	}
+	if ((n & 1) != 0)
+		nibbles[n / 2] = pair;
+	mask |= uint64(any != 0);
+	std::memcpy(out, &mask, 8);
+	*aside = any != 0;
+	return 8 + size_t(count + 1) / 2 + escaped;
+}
+
+// The coefficients a block's nibbles say are in bytes of their own.
+inline size_t Escaped(const uint8* nibbles, size_t pairs)
+{
+	size_t count = 0;
+	for (size_t i = 0; i < pairs; i++)
+		count += size_t((nibbles[i] & 0xf) == kEscape) + size_t((nibbles[i] >> 4) == kEscape);
+	return count;
+}
+
+// The AC coefficients of a block from its mask, nibbles and bytes into out, whose DC
+// coefficient is left alone; returns whether any is kept aside.
+inline bool Decode(uint64 mask, const uint8* nibbles, const uint8* bytes, JCOEF* __restrict out)
+{
+	for (int k = 1; k < kBlock; k++)
+		out[k] = 0;
+	int n = 0;
+	for (uint64 rest = mask & ~uint64(1); rest != 0; rest &= rest - 1) {
+		const uint8 nibble = (nibbles[n / 2] >> ((n & 1) * 4)) & 0xf;
+		n++;
+		JCOEF value;
+		if (nibble == kEscape)
+			value = int8(*bytes++);
+		else
+			value = JCOEF(int8(uint8(nibble << 4)) >> 4);
+		out[std::countr_zero(rest)] = value;
+	}
+	return (mask & 1) != 0;
+}
+
+// The same coding with vector instructions, where the processor has them: the coefficients
+// narrowed, compressed by their mask and packed into nibbles sixteen at a time, through tables
+// of byte shuffles for each mask byte (the bytes of a group of eight that are not zero, moved
+// together, and back).
+struct ShuffleTables {
+	uint8 compress[256][8];
+	uint8 expand[256][8];
+
+	constexpr ShuffleTables() : compress{}, expand{}
+	{
+		for (int m = 0; m < 256; m++) {
+			int n = 0;
+			for (int bit = 0; bit < 8; bit++) {
+				compress[m][bit] = 0x80;
+				expand[m][bit] = 0x80;
+			}
+			for (int bit = 0; bit < 8; bit++) {
+				if ((m >> bit & 1) != 0) {
+					compress[m][n] = uint8(bit);
+					expand[m][bit] = uint8(n);
+					n++;
+				}
+			}
+		}
+	}
+};
+constexpr ShuffleTables kShuffles;
+
+const bool kHasVectors = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+
+__attribute__((target("avx2,popcnt"))) size_t EncodeAvx2(const JCOEF* __restrict in,
+	uint8* __restrict out, bool* aside)
+{
+	const __m256i high = _mm256_set1_epi16(127);
+	const __m256i low = _mm256_set1_epi16(-127);
+	__m256i words[4];
+	__m256i wide[4];
+	for (int i = 0; i < 4; i++) {
+		words[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16 * i));
+		wide[i] = _mm256_or_si256(_mm256_cmpgt_epi16(words[i], high),
+			_mm256_cmpgt_epi16(low, words[i]));
+	}
+	// Bytes in coefficient order (the packs interleave the lanes).
+	__m256i narrow0 = _mm256_permute4x64_epi64(_mm256_packs_epi16(words[0], words[1]), 0xd8);
+	__m256i narrow1 = _mm256_permute4x64_epi64(_mm256_packs_epi16(words[2], words[3]), 0xd8);
+	__m256i wide0 = _mm256_permute4x64_epi64(_mm256_packs_epi16(wide[0], wide[1]), 0xd8);
+	const __m256i wide1 = _mm256_permute4x64_epi64(_mm256_packs_epi16(wide[2], wide[3]), 0xd8);
+	// The DC coefficient is not among them.
+	const __m256i notDc = _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+		-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+	wide0 = _mm256_and_si256(wide0, notDc);
+	narrow0 = _mm256_and_si256(narrow0, notDc);
+	const __m256i asideByte = _mm256_set1_epi8(kAside);
+	narrow0 = _mm256_blendv_epi8(narrow0, asideByte, wide0);
+	narrow1 = _mm256_blendv_epi8(narrow1, asideByte, wide1);
+	const bool any = !_mm256_testz_si256(_mm256_or_si256(wide0, wide1),
+		_mm256_or_si256(wide0, wide1));
+	const __m256i zero = _mm256_setzero_si256();
+	const uint64 mask = ~(uint64(uint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(narrow0, zero))))
+		| uint64(uint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(narrow1, zero)))) << 32);
+	alignas(32) int8 bytes[64];
+	_mm256_store_si256(reinterpret_cast<__m256i*>(bytes), narrow0);
+	_mm256_store_si256(reinterpret_cast<__m256i*>(bytes + 32), narrow1);
+	// The values that are not zero, in order, followed by zeros.
+	alignas(16) int8 values[64 + 16];
+	size_t count = 0;
+	for (int group = 0; group < 8; group++) {
+		const unsigned bits = unsigned(mask >> (8 * group)) & 0xff;
+		const __m128i from = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + 8 * group));
+		const __m128i order =
+			_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kShuffles.compress[bits]));
+		_mm_storel_epi64(reinterpret_cast<__m128i*>(values + count), _mm_shuffle_epi8(from, order));
+		count += size_t(__builtin_popcount(bits));
+	}
+	_mm_storeu_si128(reinterpret_cast<__m128i*>(values + count), _mm_setzero_si128());
+	uint8* nibbles = out + 8;
+	uint8* escapes = nibbles + (count + 1) / 2;
+	const __m128i seven = _mm_set1_epi8(7);
+	const __m128i minusSeven = _mm_set1_epi8(-7);
+	const __m128i escape = _mm_set1_epi8(int8(kEscape));
+	const __m128i pairs = _mm_set1_epi16(0x1001);
+	uint32 escapedMasks[4] = {};
+	for (size_t at = 0; at < count; at += 16) {
+		const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + at));
+		const __m128i large =
+			_mm_or_si128(_mm_cmpgt_epi8(v, seven), _mm_cmpgt_epi8(minusSeven, v));
+		const __m128i nibble =
+			_mm_blendv_epi8(_mm_and_si128(v, _mm_set1_epi8(0x0f)), escape, large);
+		const __m128i packed = _mm_maddubs_epi16(nibble, pairs);
+		_mm_storel_epi64(reinterpret_cast<__m128i*>(nibbles + at / 2),
+			_mm_packus_epi16(packed, packed));
+		escapedMasks[at / 16] = uint32(_mm_movemask_epi8(large));
+	}
+	size_t escaped = 0;
+	for (size_t chunk = 0; chunk < 4; chunk++) {
+		for (uint32 rest = escapedMasks[chunk]; rest != 0; rest &= rest - 1)
+			escapes[escaped++] = uint8(values[16 * chunk + size_t(__builtin_ctz(rest))]);
+	}
+	const uint64 head = mask | uint64(any);
+	std::memcpy(out, &head, 8);
+	*aside = any;
+	return 8 + (count + 1) / 2 + escaped;
+}
+
+// A block's AC coefficients from its mask, its nibbles (at least 32 bytes may be read) and its
+// bytes into out, whose DC coefficient is left alone; returns whether any is kept aside.
+__attribute__((target("avx2,popcnt"))) bool DecodeAvx2(uint64 mask, const uint8* nibbles,
+	const uint8* bytes, JCOEF* __restrict out)
+{
+	const uint64 present = mask & ~uint64(1);
+	const size_t count = size_t(__builtin_popcountll(present));
+	const __m128i low = _mm_set1_epi8(0x0f);
+	const __m128i escape = _mm_set1_epi8(int8(kEscape));
+	alignas(16) int8 values[64 + 16];
+	size_t used = 0;
+	for (size_t at = 0; at < count; at += 32) {
+		const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles + at / 2));
+		const __m128i even = _mm_and_si128(packed, low);
+		const __m128i odd = _mm_and_si128(_mm_srli_epi16(packed, 4), low);
+		for (int half = 0; half < 2; half++) {
+			const __m128i nibble =
+				half == 0 ? _mm_unpacklo_epi8(even, odd) : _mm_unpackhi_epi8(even, odd);
+			// Four bits with their sign: (n ^ 8) - 8.
+			const __m128i v = _mm_sub_epi8(_mm_xor_si128(nibble, escape), escape);
+			_mm_store_si128(reinterpret_cast<__m128i*>(values + at + 16 * size_t(half)), v);
+			uint32 escapes = uint32(_mm_movemask_epi8(_mm_cmpeq_epi8(nibble, escape)));
+			const size_t first = at + 16 * size_t(half);
+			if (first + 16 > count)
+				escapes &= first >= count ? 0 : (uint32(1) << (count - first)) - 1;
+			for (; escapes != 0; escapes &= escapes - 1)
+				values[first + size_t(__builtin_ctz(escapes))] = int8(bytes[used++]);
+		}
+	}
+	const JCOEF dc = out[0];
+	size_t at = 0;
+	for (int group = 0; group < 8; group++) {
+		const unsigned bits = unsigned(present >> (8 * group)) & 0xff;
+		const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + at));
+		const __m128i order =
+			_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kShuffles.expand[bits]));
+		_mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * group),
+			_mm_cvtepi8_epi16(_mm_shuffle_epi8(from, order)));
+		at += size_t(__builtin_popcount(bits));
+	}
+	out[0] = dc;
+	return (mask & 1) != 0;
+}
+
+// The coefficients a block's pairs of nibbles say are in bytes of their own (at least 32 bytes
+// may be read).
+__attribute__((target("avx2,popcnt"))) size_t EscapedAvx2(const uint8* nibbles, size_t pairs)
+{
+	const __m256i packed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nibbles));
+	const __m256i low = _mm256_set1_epi8(0x0f);
+	const __m256i escape = _mm256_set1_epi8(int8(kEscape));
+	const uint32 even = uint32(
+		_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(packed, low), escape)));
+	const uint32 odd = uint32(_mm256_movemask_epi8(
+		_mm256_cmpeq_epi8(_mm256_and_si256(_mm256_srli_epi16(packed, 4), low), escape)));
+	const uint32 whole = pairs >= 32 ? ~uint32(0) : (uint32(1) << pairs) - 1;
+	return size_t(__builtin_popcount(even & whole) + __builtin_popcount(odd & whole));
 }
 
 }  // namespace
@@ -159,6 +393,82 @@ const std::vector<CompactBlocks::Aside>& CompactBlocks::AsideOf(JDIMENSION row) 
 	return fOwner != nullptr ? fOwner->fAside[row] : fAside[row];
 }
 
+// Reads a compact row's bytes from its chunks, a block at a time.
+class CompactBlocks::Reader {
+public:
+	Reader(const CompactBlocks& store, JDIMENSION row)
+		:
+		fStore(store),
+		fChunks(&store.fChunkOf[size_t(row) * store.fChunksPerRow]),
+		fLeft(store.fSlots[row].bytes)
+	{
+		Advance();
+	}
+
+	// The next block's coefficients into out (its DC coefficient left alone); returns whether
+	// any of them is kept aside.
+	bool Next(JCOEF* out)
+	{
+		uint64 mask;
+		std::memcpy(&mask, Take(8, fHead), 8);
+		const size_t pairs = size_t(std::popcount(mask & ~uint64(1)) + 1) / 2;
+		const uint8* nibbles = Take(pairs, fNibbles);
+		if (kHasVectors) {
+			const uint8* bytes = Take(EscapedAvx2(nibbles, pairs), fBytes);
+			return DecodeAvx2(mask, nibbles, bytes, out);
+		}
+		const uint8* bytes = Take(Escaped(nibbles, pairs), fBytes);
+		return Decode(mask, nibbles, bytes, out);
+	}
+
+	// Passes over the next block.
+	void Skip()
+	{
+		JCOEF block[kBlock];
+		Next(block);
+	}
+
+private:
+	void Advance()
+	{
+		fAt = fStore.fData + size_t(*fChunks++) * kChunk;
+		fInChunk = kChunk;
+	}
+
+	const uint8* Take(size_t bytes, uint8* spill)
+	{
+		if (bytes <= fInChunk) {
+			const uint8* at = fAt;
+			fAt += bytes;
+			fInChunk -= bytes;
+			fLeft -= bytes;
+			return at;
+		}
+		// Across the end of a chunk: copied together.
+		size_t done = 0;
+		while (done < bytes) {
+			if (fInChunk == 0)
+				Advance();
+			const size_t part = std::min(bytes - done, fInChunk);
+			std::memcpy(spill + done, fAt, part);
+			fAt += part;
+			fInChunk -= part;
+			done += part;
+		}
+		fLeft -= bytes;
+		return spill;
+	}
+
+	const CompactBlocks& fStore;
+	const uint32* fChunks;
+	size_t fLeft;
+	const uint8* fAt = nullptr;
+	size_t fInChunk = 0;
+	uint8 fHead[8];
+	uint8 fNibbles[32];  // as many as the vector decoding reads
+	uint8 fBytes[63];
+};
+
 CompactBlocks::~CompactBlocks()
 {
 	if (fOwner != nullptr)
@@ -166,7 +476,7 @@ CompactBlocks::~CompactBlocks()
 	const size_t blocks = size_t(fBlocksPerRow) * size_t(fRows);
 	if (fWide != nullptr)
 		KeepSpare(fWide, fWideBytes);
-	Unmap(fAc, blocks * kBlock);
+	Unmap(fData, fChunkCount * kChunk + kChunkSlack);
 	Unmap(fDc, blocks);
 }
 
@@ -179,11 +489,12 @@ bool CompactBlocks::Realize()
 	if (fOwner != nullptr) {
 		// The owner's memory, realized before this one's libjpeg started.
 		fWide = fOwner->fWide;
-		fAc = fOwner->fAc;
 		fDc = fOwner->fDc;
-		if (fWide == nullptr && fAc == nullptr)
+		if (fWide == nullptr && fOwner->fData == nullptr)
 			return false;
-		fRowWritten.assign(fRows, 0);
+		if (fWide == nullptr)
+			fEncoded.resize(size_t(fBlocksPerRow) * kMostBlockBytes);
+		fRealized = true;
 		return true;
 	}
 	if (!fCompact) {
@@ -194,16 +505,29 @@ bool CompactBlocks::Realize()
 			ReleaseSpares();
 			fWide = MapZeroed<JCOEF>(blocks * kBlock);
 		}
-		return fWide != nullptr;
+		fRealized = fWide != nullptr;
+		return fRealized;
 	}
 	ReleaseSpares();
-	fAc = MapZeroed<int8>(blocks * kBlock);
-	fDc = MapZeroed<int16>(blocks);
-	if (fAc == nullptr || fDc == nullptr)
+	// What the heap holds free (others' pictures and buffers freed before this one) goes back
+	// to the system first: with a large picture's coefficients it would set the peak.
+	malloc_trim(0);
+	// Every row at its longest fits: chunks are never short.
+	const size_t rowBytes = size_t(fBlocksPerRow) * kMostBlockBytes;
+	fChunksPerRow = uint32((rowBytes + kChunk - 1) / kChunk);
+	fChunkCount = size_t(fChunksPerRow) * size_t(fRows);
+	if (fChunkCount > UINT32_MAX)
 		return false;
+	fData = MapZeroed<uint8>(fChunkCount * kChunk + kChunkSlack);
+	fDc = MapZeroed<int16>(blocks);
+	if (fData == nullptr || fDc == nullptr)
+		return false;
+	fChunkOf.resize(fChunkCount);
+	fFreeChunks.reserve(fChunkCount);
+	fSlots.resize(fRows);
 	fAside.resize(fRows);
-	fRowWritten.assign(fRows, 0);
-
+	fEncoded.resize(rowBytes);
+	fRealized = true;
 	return true;
 }
 
@@ -214,14 +538,15 @@ void CompactBlocks::Load(JDIMENSION row, JDIMENSION column, int16* block) const
 		std::copy_n(fWide + index * kBlock, kBlock, block);
 		return;
 	}
-	if (!fRowWritten[row]) {
-		std::fill_n(block, kBlock, int16(0));
+	block[0] = fDc[index];
+	if (fSlots[row].bytes == 0) {
+		std::fill_n(block + 1, kBlock - 1, int16(0));
 		return;
 	}
-	const int8* ac = fAc + index * kBlock;
-	Widen(ac, block);
-	block[0] = fDc[index];
-	if (ac[0] == 0)
+	Reader reader(*this, row);
+	for (JDIMENSION c = 0; c < column; c++)
+		reader.Skip();
+	if (!reader.Next(block))
 		return;
 	const std::vector<Aside>& aside = AsideOf(row);
 	auto it = std::lower_bound(aside.begin(), aside.end(), column,
@@ -230,49 +555,95 @@ void CompactBlocks::Load(JDIMENSION row, JDIMENSION column, int16* block) const
 		block[it->index] = it->value;
 }
 
+void CompactBlocks::LoadRow(JDIMENSION row, int16* blocks) const
+{
+	if (fWide != nullptr) {
+		std::copy_n(fWide + size_t(row) * size_t(fBlocksPerRow) * kBlock,
+			size_t(fBlocksPerRow) * kBlock, blocks);
+		return;
+	}
+	Expand(row, reinterpret_cast<JBLOCK*>(blocks), false);
+}
+
 void CompactBlocks::Expand(JDIMENSION row, JBLOCK* out, bool onlyDc) const
 {
+	const CompactBlocks& store = Store();
+	// A window over another's blocks never looks at their DC coefficients, which the owner's
+	// libjpeg may be writing meanwhile.
+	const int16* rowDc = fDc + size_t(row) * size_t(fBlocksPerRow);
 	if (onlyDc) {
-		const int16* dc = fDc + size_t(row) * size_t(fBlocksPerRow);
 		for (JDIMENSION column = 0; column < fBlocksPerRow; column++)
-			out[column][0] = dc[column];
+			out[column][0] = rowDc[column];
 		return;
 	}
-	if (!fRowWritten[row]) {
+	const int16* dc = fOwner == nullptr ? rowDc : nullptr;
+	if (store.fSlots[row].bytes == 0) {
 		// Never written: zeros, as libjpeg expects of a block it has not decoded into yet.
 		std::fill_n(&out[0][0], size_t(fBlocksPerRow) * kBlock, JCOEF(0));
+		if (dc != nullptr) {
+			for (JDIMENSION column = 0; column < fBlocksPerRow; column++)
+				out[column][0] = dc[column];
+		}
 		return;
 	}
-	const size_t first = size_t(row) * size_t(fBlocksPerRow);
+	Reader reader(store, row);
 	for (JDIMENSION column = 0; column < fBlocksPerRow; column++) {
-		Widen(fAc + (first + column) * kBlock, out[column]);
-		// A window over another's blocks never looks at their DC coefficients, which the
-		// owner's libjpeg may be writing meanwhile.
-		out[column][0] = fOwner == nullptr ? fDc[first + column] : 0;
+		reader.Next(out[column]);
+		out[column][0] = dc != nullptr ? dc[column] : 0;
 	}
 	for (const Aside& entry : AsideOf(row))
 		out[entry.column][entry.index] = entry.value;
+}
+
+// Puts a row's compact bytes in place of what it had, in chunks: its own first, given back and
+// taken again.
+void CompactBlocks::Put(JDIMENSION row, const uint8* encoded, size_t bytes)
+{
+	CompactBlocks& store = Store();
+	Slot& slot = store.fSlots[row];
+	uint32* chunks = &store.fChunkOf[size_t(row) * store.fChunksPerRow];
+	const uint32 needed = uint32((bytes + kChunk - 1) / kChunk);
+	for (uint32 k = slot.chunks; k > needed; k--)
+		store.fFreeChunks.push_back(chunks[k - 1]);
+	for (uint32 k = slot.chunks; k < needed; k++) {
+		if (!store.fFreeChunks.empty()) {
+			chunks[k] = store.fFreeChunks.back();
+			store.fFreeChunks.pop_back();
+		} else {
+			chunks[k] = store.fNextChunk++;
+		}
+	}
+	slot.chunks = needed;
+	slot.bytes = uint32(bytes);
+	for (uint32 k = 0; k < needed; k++) {
+		const size_t part = std::min(kChunk, bytes - size_t(k) * kChunk);
+		std::memcpy(store.fData + size_t(chunks[k]) * kChunk, encoded + size_t(k) * kChunk, part);
+	}
 }
 
 void CompactBlocks::Compact(JDIMENSION row, const JBLOCK* in)
 {
 	std::vector<Aside>& aside = AsideOf(row);
 	aside.clear();
-	fRowWritten[row] = 1;
 	const size_t first = size_t(row) * size_t(fBlocksPerRow);
+	uint8* out = fEncoded.data();
+	size_t bytes = 0;
 	for (JDIMENSION column = 0; column < fBlocksPerRow; column++) {
 		const JCOEF* block = in[column];
-		int8* ac = fAc + (first + column) * kBlock;
 		// A window over another's blocks has no say over their DC coefficients.
 		if (fOwner == nullptr)
 			fDc[first + column] = block[0];
-		if (!Narrow(block, ac))
+		bool any = false;
+		bytes += kHasVectors ? EncodeAvx2(block, out + bytes, &any)
+							 : Encode(block, out + bytes, &any);
+		if (!any)
 			continue;
 		for (int k = 1; k < kBlock; k++) {
-			if (ac[k] == kAside)
+			if (block[k] < -127 || block[k] > 127)
 				aside.push_back(Aside{column, uint8(k), block[k]});
 		}
 	}
+	Put(row, out, bytes);
 }
 
 JBLOCKROW CompactBlocks::WindowRow(JDIMENSION k)
@@ -291,8 +662,6 @@ void CompactBlocks::WriteBack()
 			int16* dc = fDc + (size_t(fWindowStart) + k) * size_t(fBlocksPerRow);
 			for (JDIMENSION column = 0; column < fBlocksPerRow; column++)
 				dc[column] = in[column][0];
-			// The rest of a row never written before is zeros, as the store starts.
-			fRowWritten[fWindowStart + k] = 1;
 		}
 		return;
 	}
@@ -374,7 +743,7 @@ void CoefficientStore::Realize(j_common_ptr info)
 	bool realized = true;
 	try {
 		for (const std::unique_ptr<CompactBlocks>& blocks : store->fArrays) {
-			if (blocks->fAc == nullptr && blocks->fWide == nullptr && !blocks->Realize())
+			if (!blocks->Realized() && !blocks->Realize())
 				realized = false;
 		}
 	} catch (const std::bad_alloc&) {
@@ -382,6 +751,9 @@ void CoefficientStore::Realize(j_common_ptr info)
 	}
 	if (!realized)
 		Raise(info, JERR_OUT_OF_MEMORY);
+	// Kept mappings this picture did not take would only add to its peak.
+	if (store->fMain == nullptr)
+		ReleaseSpares();
 	if (store->fRealized != nullptr)
 		store->fRealized(store->fCookie);
 }
@@ -390,7 +762,7 @@ JBLOCKARRAY CoefficientStore::Access(j_common_ptr info, jvirt_barray_ptr array,
 	JDIMENSION start, JDIMENSION count, boolean writable)
 {
 	CompactBlocks* blocks = reinterpret_cast<CompactBlocks*>(array);
-	if ((blocks->fAc == nullptr && blocks->fWide == nullptr) || count == 0
+	if (!blocks->Realized() || count == 0
 		|| count > blocks->fMaxAccess || start > blocks->fRows || count > blocks->fRows - start)
 		Raise(info, JERR_BAD_VIRTUAL_ACCESS);
 	if (blocks->fWide != nullptr) {

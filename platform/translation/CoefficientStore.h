@@ -6,10 +6,13 @@
 // for; a progressive picture needs all of them until its last scan. Its own arrays hold 64
 // 16-bit coefficients a block (a 5640 x 3172 photo with colour at half width: 72 MB), from the
 // heap, which keeps what a picture freed. Here the blocks are either kept so, in a mapping of
-// their own (wide), or compact: a block is its DC coefficient in 16 bits and its 63 AC
-// coefficients in 8 bits each (in photos nearly all of them are small, and the few that are not
-// are kept aside, by row); libjpeg then sees a window of whole 16-bit blocks over the rows it
-// works on, written back when it moves on, which costs a few percent of the reading.
+// their own (wide), or compact: a block is its DC coefficient in 16 bits, and its AC
+// coefficients as a mask of those that are not zero and those in 8 bits each, one after the
+// other (in photos most are zero and nearly all of the others small; the few that do not fit
+// are kept aside, by row): about half the memory of 8 bits a coefficient, a quarter of libjpeg's.
+// A row of compact blocks is kept in small chunks of a mapping of the array's, so that a later
+// scan can make it longer without anything moving. libjpeg then sees a window of whole 16-bit blocks over the rows it works on,
+// written back when it moves on, which costs a few percent of the reading.
 #ifndef _BE_COEFFICIENT_STORE_H
 #define _BE_COEFFICIENT_STORE_H
 
@@ -42,6 +45,8 @@ public:
 	// The 64 coefficients (natural order) of one block; row and column inside the array. Safe
 	// from several threads at once once libjpeg is done.
 	void Load(JDIMENSION row, JDIMENSION column, int16* block) const;
+	// The same for a whole row: BlocksPerRow() blocks of 64 coefficients into blocks.
+	void LoadRow(JDIMENSION row, int16* blocks) const;
 
 private:
 	friend class CoefficientStore;
@@ -53,9 +58,21 @@ private:
 		int16 value;
 	};
 
+	// A compact row's AC coefficients: bytes of them (none yet while 0) in chunks of fData,
+	// whose numbers are at fChunkOf[row * fChunksPerRow].
+	struct Slot {
+		uint32 bytes = 0;
+		uint32 chunks = 0;
+	};
+	class Reader;
+
 	bool Realize();
 	std::vector<Aside>& AsideOf(JDIMENSION row);
 	const std::vector<Aside>& AsideOf(JDIMENSION row) const;
+	CompactBlocks& Store() { return fOwner != nullptr ? *fOwner : *this; }
+	const CompactBlocks& Store() const { return fOwner != nullptr ? *fOwner : *this; }
+	void Put(JDIMENSION row, const uint8* encoded, size_t bytes);
+	bool Realized() const { return fRealized; }
 	void Expand(JDIMENSION row, JBLOCK* out, bool onlyDc) const;
 	void Compact(JDIMENSION row, const JBLOCK* in);
 	void WriteBack();
@@ -65,19 +82,28 @@ private:
 	JDIMENSION fRows;
 	JDIMENSION fMaxAccess;
 	bool fCompact;
+	bool fRealized = false;
 	// A window over another's blocks: their memory and their coefficients kept aside are the
 	// owner's, and only AC coefficients are written back.
 	CompactBlocks* fOwner = nullptr;
 	// Wide: the blocks as libjpeg has them, 64 coefficients each, in a mapping of fWideBytes.
 	JCOEF* fWide = nullptr;
 	size_t fWideBytes = 0;
-	// Compact: 64 bytes a block: byte 0 says whether any of its coefficients is kept aside, bytes 1 to 63
-	// hold the AC coefficients (natural order).
-	int8* fAc = nullptr;
+	// Compact: each block of a row as 8 bytes of mask (bit k: AC coefficient k, natural order, is
+	// not zero; bit 0: one of them is kept aside) and a byte for each coefficient of the mask.
+	// Rows are in chunks of fData (a mapping of fChunkCount chunks), taken from the freed ones
+	// first, so that a row written again by a later scan takes the same memory back.
+	uint8* fData = nullptr;
+	size_t fChunkCount = 0;
+	uint32 fNextChunk = 0;
+	uint32 fChunksPerRow = 0;
+	std::vector<uint32> fFreeChunks;
+	std::vector<uint32> fChunkOf;
+	std::vector<Slot> fSlots;
 	int16* fDc = nullptr;
 	std::vector<std::vector<Aside>> fAside;
-	// Whether libjpeg has written a row yet (one it has not is all zeros).
-	std::vector<uint8> fRowWritten;
+	// A row made compact before it is put in place (the writer's own).
+	std::vector<uint8> fEncoded;
 	// What libjpeg works on: whole blocks (64 coefficients each) of rows [fWindowStart,
 	// + fWindowRows).
 	std::vector<JCOEF> fWindow;

@@ -44,6 +44,10 @@ public:
 		{
 			blocks->Load(JDIMENSION(row), JDIMENSION(column), block);
 		}
+
+		// A whole row of the component's blocks (blocks->BlocksPerRow() of them, 64
+		// coefficients each) into out.
+		void LoadRow(int32 row, int16* out) const { blocks->LoadRow(JDIMENSION(row), out); }
 	};
 
 	~JpegCoefficients();

@@ -87,6 +87,8 @@ struct Plane {
 // start, by the calling thread: memory a helper thread takes stays with its own heap afterwards.
 struct Scratch {
 	Plane planes[3];
+	// A row of a component's coefficients.
+	std::vector<int16> blocks;
 	std::vector<uint8> colour[2];
 	std::vector<uint16> sums;
 
@@ -98,6 +100,7 @@ struct Scratch {
 			const Layout& layout = job.layouts[c];
 			const int32 rows = job.unitsPerBand * components[c].vertical
 				+ (layout.halfHeight ? 2 : 0);
+			blocks.reserve(size_t(components[c].blocks->BlocksPerRow()) * 64);
 			planes[c].samples.reserve(size_t(rows) * size_t(layout.blockHeight)
 				* size_t(components[c].widthInBlocks) * size_t(layout.blockWidth));
 			if (layout.halfWidth) {
@@ -108,7 +111,8 @@ struct Scratch {
 	}
 };
 
-void MakeBlocks(const Job& job, int component, int32 firstRow, int32 endRow, Plane& plane)
+void MakeBlocks(const Job& job, int component, int32 firstRow, int32 endRow, Plane& plane,
+	std::vector<int16>& blocks)
 {
 	const JpegCoefficients::Component& from = job.coefficients.Components()[size_t(component)];
 	const Layout& layout = job.layouts[size_t(component)];
@@ -121,11 +125,11 @@ void MakeBlocks(const Job& job, int component, int32 firstRow, int32 endRow, Pla
 	for (int32 row = firstRow; row < endRow; row++) {
 		uint8* out = plane.samples.data() + size_t(row - firstRow) * size_t(down)
 			* size_t(plane.stride);
+		blocks.resize(size_t(from.blocks->BlocksPerRow()) * 64);
+		from.LoadRow(row, blocks.data());
 		for (int32 column = 0; column < from.widthInBlocks; column++) {
-			int16 block[64];
-			from.Load(row, column, block);
-			InverseDct(block, from.quant, across, down, out + size_t(column) * size_t(across),
-				plane.stride);
+			InverseDct(blocks.data() + size_t(column) * 64, from.quant, across, down,
+				out + size_t(column) * size_t(across), plane.stride);
 		}
 	}
 }
@@ -216,7 +220,7 @@ void RunBand(const Job& job, int32 band, Scratch& scratch)
 		const int32 context = job.layouts[c].halfHeight ? 1 : 0;
 		const int32 first = std::max(0, firstUnit * component.vertical - context);
 		const int32 end = std::min(component.heightInBlocks, endUnit * component.vertical + context);
-		MakeBlocks(job, int(c), first, end, scratch.planes[c]);
+		MakeBlocks(job, int(c), first, end, scratch.planes[c], scratch.blocks);
 	}
 
 	const int32 top = firstUnit * job.unitRows * job.size;
