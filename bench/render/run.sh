@@ -269,13 +269,26 @@ if [[ $jobs == *" J3 "* ]]; then
 fi
 
 # ---- J4 ------------------------------------------------------------------------------------
-j4_samples() {  # click time: Frameloom's resident memory and the hidden movie's size
-  local partial size
+# The size of the movie Frameloom is writing: a file without a name in $work (O_TMPFILE, seen
+# through the program's descriptors as "$work/#INODE (deleted)"), or on file systems without
+# those its hidden partial file.
+movie_in_progress_size() {
+  local fd target partial
+  for fd in /proc/"$program"/fd/*; do
+    target=$(readlink "$fd" 2>/dev/null) || continue
+    if [[ $target == "$work/#"* ]]; then
+      stat -L -c %s "$fd" 2>/dev/null && return
+    fi
+  done
+  partial=$(find "$work" -maxdepth 1 -name '.frameloom-partial.*j4.avi' | head -n 1)
+  if [ -n "$partial" ]; then stat -c %s "$partial" 2>/dev/null && return; fi
+  echo 0
+}
+j4_samples() {  # click time: Frameloom's resident memory and the size of the movie being written
+  local size
   : >"$work/j4-samples"
   until [ -e "$work/j4.avi" ] || ! kill -0 "$program" 2>/dev/null; do
-    partial=$(find "$work" -maxdepth 1 -name '.frameloom-partial.*j4.avi' | head -n 1)
-    size=0
-    [ -n "$partial" ] && size=$(stat -c %s "$partial" 2>/dev/null || echo 0)
+    size=$(movie_in_progress_size)
     echo "$(seconds_since "$1") $size $(status_kb "$program" VmRSS)" >>"$work/j4-samples"
     # Often at first, to catch the 100th picture; then every second.
     if awk -v t="$(seconds_since "$1")" 'BEGIN { exit !(t < 3) }'; then sleep 0.02; else sleep 1; fi
