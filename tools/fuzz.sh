@@ -34,9 +34,11 @@ seeds=$tree/seeds/$target
 corpus=$tree/corpus/$target
 crashers=fuzz/crashers/$target
 rm -rf "$seeds"
-mkdir -p "$seeds" "$corpus" "$crashers" "$tree/logs" "$tree/tmp"
-# Scratch folders of workers that were killed (a hang, memory exhausted) by earlier campaigns.
-rm -rf "$tree"/tmp/frameloom-fuzz-*
+# Each target has a scratch folder of its own, so that campaigns of different targets can run
+# side by side; what workers killed by an earlier campaign of this one left there goes.
+scratch=$tree/tmp/$target
+rm -rf "$scratch"
+mkdir -p "$seeds" "$corpus" "$crashers" "$tree/logs" "$scratch"
 
 # libvips and its decoders keep process-wide caches: the test suite's suppressions apply, and
 # those of fuzz/options/lsan.supp for the checks after every input.
@@ -46,7 +48,7 @@ export LSAN_OPTIONS="suppressions=$PWD/$tree/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 # The targets' scratch files stay inside the build tree, also when a worker dies.
-export TMPDIR=$PWD/$tree/tmp
+export TMPDIR=$PWD/$scratch
 "$tree/fuzz/fuzz_${target}_seeds" --gtest_brief=1 "$seeds"
 
 flags=()
