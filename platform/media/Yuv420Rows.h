@@ -1,9 +1,10 @@
 // Yuv420Rows: B_RGB32 frames (blue, green, red, unused bytes) turned into planar YUV 4:2:0, the
 // format most encoders take, with the matrix (BT.601 or BT.709) and range (limited or full) of
 // the frame's colour tags, in fixed point: every pixel's luma, and for each 2 x 2 block (the edge
-// pixels repeated at an odd width or height) the chroma of its mean colour. A plain loop the
-// compiler vectorises; several times faster than libswscale's general path for the same
-// conversion, which filters chroma with the scaler's kernel although nothing is scaled.
+// pixels repeated at an odd width or height) the chroma of its mean colour. With AVX2 where the
+// processor has it, the same integer arithmetic either way; several times faster than
+// libswscale's general path for the same conversion, which filters chroma with the scaler's
+// kernel although nothing is scaled.
 #ifndef _BE_YUV420_ROWS_H
 #define _BE_YUV420_ROWS_H
 
@@ -26,6 +27,15 @@ Yuv420Matrix yuv420_matrix(bool bt709, bool fullRange);
 // Converts width x height pixels of source (rows bytesPerRow apart) into the three planes.
 void convert_to_yuv420(const Yuv420Matrix& matrix, const uint8* source, int32 bytesPerRow,
 	int32 width, int32 height, uint8* const planes[3], const int planeBytesPerRow[3]);
+
+// Whether this processor has the vector instructions the conversion above uses.
+bool yuv420_has_vectors();
+
+// The conversion with (at most where the processor has them) or without vector instructions,
+// for comparing the two: they give the same bytes.
+void convert_to_yuv420(const Yuv420Matrix& matrix, const uint8* source, int32 bytesPerRow,
+	int32 width, int32 height, uint8* const planes[3], const int planeBytesPerRow[3],
+	bool vectors);
 
 }  // namespace BPrivate::media
 

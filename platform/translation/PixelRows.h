@@ -13,6 +13,20 @@ namespace BPrivate {
 // `step` pixels further (negative steps and steps of a whole row turn the picture).
 void WriteRGB32Row(const uint8* in, int bands, int width, uint32* out, ptrdiff_t step);
 
+// The instructions the rows may be written with; every choice gives the same bytes.
+enum class RowInstructions {
+	kPlain,
+	kSsse3,
+	kAvx2,
+};
+
+// The widest this processor has, the one WriteRGB32Row above takes.
+RowInstructions best_row_instructions();
+
+// WriteRGB32Row with the given instructions (at most the best), for comparing them.
+void WriteRGB32Row(const uint8* in, int bands, int width, uint32* out, ptrdiff_t step,
+	RowInstructions instructions);
+
 }  // namespace BPrivate
 
 #endif

@@ -3,7 +3,8 @@
 // scaler's kernel, the media kit averages each 2 x 2 block). At an odd width or height the last
 // chroma samples stand for the edge pixels alone, which libswscale's filter does not keep to:
 // there, and at the smallest sizes, where it goes wrong (and writes past its planes), the
-// conversion is checked against the colour equations in floating point.
+// conversion is checked against the colour equations in floating point. With vector instructions
+// the conversion gives the same bytes as without.
 #include <Yuv420Rows.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -163,6 +166,57 @@ TEST(Yuv420Rows, OddSizesKeepTheirEdgeColours)
 					}
 				}
 				EXPECT_LE(worst, 1.0);
+			}
+		}
+	}
+}
+
+// Random pixels, a third of their bands at 0 or 255 (where the clamping is), the unused byte
+// random too, rows further apart than their pixels; the planes' rows longer than they need, the
+// bytes past each row checked untouched.
+TEST(Yuv420Rows, VectorsGiveTheSameBytes)
+{
+	if (!yuv420_has_vectors())
+		GTEST_SKIP() << "no vector instructions on this processor";
+	constexpr uint8 kUntouched = 0xa5;
+	constexpr int kGuard = 40;
+	std::mt19937 random(42);
+	std::vector<int> widths;
+	for (int width = 1; width <= 67; width++)
+		widths.push_back(width);
+	widths.push_back(1920);
+	for (const int width : widths) {
+		for (const int height : {1, 2, 3, 4}) {
+			const int32 bytesPerRow = width * 4 + 12;
+			std::vector<uint8> pixels(size_t(bytesPerRow) * size_t(height));
+			for (uint8& byte : pixels)
+				byte = random() % 3 == 0 ? uint8(random() % 2 * 255) : uint8(random());
+			const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+			const int rows[3] = {width + kGuard, cw + kGuard, cw + kGuard};
+			for (const bool bt709 : {false, true}) {
+				for (const bool full : {false, true}) {
+					SCOPED_TRACE(testing::Message() << width << "x" << height
+						<< (bt709 ? " BT.709" : " BT.601") << (full ? " full" : " limited"));
+					std::vector<uint8> made[2][3];
+					for (const bool vectors : {false, true}) {
+						std::vector<uint8>* out = made[vectors ? 1 : 0];
+						out[0].assign(size_t(rows[0]) * size_t(height), kUntouched);
+						out[1].assign(size_t(rows[1]) * size_t(ch), kUntouched);
+						out[2].assign(size_t(rows[2]) * size_t(ch), kUntouched);
+						uint8* const planes[3] = {out[0].data(), out[1].data(), out[2].data()};
+						convert_to_yuv420(yuv420_matrix(bt709, full), pixels.data(), bytesPerRow,
+							width, height, planes, rows, vectors);
+					}
+					for (int plane = 0; plane < 3; plane++) {
+						EXPECT_EQ(made[0][plane], made[1][plane]) << "plane " << plane;
+						const int used = plane == 0 ? width : cw;
+						for (size_t at = 0; at < made[1][plane].size(); at++) {
+							if (int(at % size_t(rows[plane])) >= used) {
+								ASSERT_EQ(made[1][plane][at], kUntouched) << "plane " << plane;
+							}
+						}
+					}
+				}
 			}
 		}
 	}
