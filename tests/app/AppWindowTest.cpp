@@ -19,6 +19,10 @@
 #include <StringItem.h>
 #include <TextControl.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -200,9 +204,33 @@ TEST_F(FrameloomWindow, AnUnreadablePictureEndsTheMovieBeforeItWithAnErrorLine)
 	const std::string movie = fFolder.File("stopped.avi");
 	Type("filename", movie);
 
+	// The picture after the broken one must never be opened: the kernel tells of every open.
+	const int opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+	ASSERT_GE(opens, 0);
+	ASSERT_GE(inotify_add_watch(opens, blue.c_str(), IN_OPEN | IN_ACCESS), 0);
+	// What the bar counted, each time the application's thread showed something.
+	BStatusBar* status = Find<BStatusBar>("mStatus");
+	std::vector<float> counted;
+	float counting = 0;
+	fScreen.PauseWhen([&] {
+		counted.push_back(status->CurrentValue());
+		if (status->CurrentValue() > 0)
+			counting = status->MaxValue();
+		return false;
+	});
+
 	StderrCapture errors;
 	CreateMovie();
 	const std::string printed = errors.Finish();
+	fScreen.Resume();
+
+	char events[4096];
+	EXPECT_LT(read(opens, events, sizeof(events)), 0) << "the picture after it was opened";
+	close(opens);
+	EXPECT_EQ(counting, 3) << "the bar counts to the number of pictures";
+	ASSERT_FALSE(counted.empty());
+	EXPECT_EQ(*std::max_element(counted.begin(), counted.end()), 1)
+		<< "the bar stands at the frames written";
 
 	const std::string escaped = fFolder.File("broken\\nname.png");
 	EXPECT_NE(printed.find("ERROR:  unable to read picture \"" + escaped + "\"\n"),
