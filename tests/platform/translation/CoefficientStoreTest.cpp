@@ -1,5 +1,6 @@
 // The compact coefficient store holds exactly what libjpeg decoded: read compact and read wide,
 // every coefficient of every block is the same, and so are the pixels made from them.
+#include "JpegWriter.h"
 #include "TestPictures.h"
 
 #include <Bitmap.h>
@@ -26,12 +27,7 @@ using BPrivate::JpegCoefficients;
 
 constexpr size_t kNoLimit = SIZE_MAX;
 
-struct Coding {
-	const char* name;
-	int horizontal;
-	int vertical;
-	bool progressive;
-	bool grey;
+struct Coding : JpegCoding {
 	int quality;
 };
 
@@ -54,47 +50,12 @@ std::vector<uint8> Busy(int width, int height)
 	return rgb;
 }
 
-void WriteJpeg(const std::string& path, const std::vector<uint8>& rgb, int width, int height,
-	const Coding& coding)
-{
-	std::FILE* file = std::fopen(path.c_str(), "wb");
-	ASSERT_NE(file, nullptr);
-	jpeg_compress_struct info;
-	jpeg_error_mgr errors;
-	info.err = jpeg_std_error(&errors);
-	jpeg_create_compress(&info);
-	jpeg_stdio_dest(&info, file);
-	info.image_width = JDIMENSION(width);
-	info.image_height = JDIMENSION(height);
-	info.input_components = 3;
-	info.in_color_space = JCS_RGB;
-	jpeg_set_defaults(&info);
-	if (coding.grey)
-		jpeg_set_colorspace(&info, JCS_GRAYSCALE);
-	jpeg_set_quality(&info, coding.quality, TRUE);
-	info.comp_info[0].h_samp_factor = coding.horizontal;
-	info.comp_info[0].v_samp_factor = coding.vertical;
-	for (int c = 1; c < info.num_components; c++)
-		info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-	if (coding.progressive)
-		jpeg_simple_progression(&info);
-	jpeg_start_compress(&info, TRUE);
-	while (info.next_scanline < info.image_height) {
-		JSAMPROW rows[1] = {
-			const_cast<JSAMPLE*>(rgb.data() + size_t(width) * 3 * info.next_scanline)};
-		jpeg_write_scanlines(&info, rows, 1);
-	}
-	jpeg_finish_compress(&info);
-	jpeg_destroy_compress(&info);
-	std::fclose(file);
-}
-
 const Coding kCodings[] = {
-	{"4:2:0 baseline", 2, 2, false, false, 100},
-	{"4:2:2 progressive", 2, 1, true, false, 100},
-	{"4:2:0 progressive", 2, 2, true, false, 90},
-	{"4:4:4 baseline", 1, 1, false, false, 100},
-	{"grey progressive", 1, 1, true, true, 100},
+	{{"4:2:0 baseline", 2, 2, false, false}, 100},
+	{{"4:2:2 progressive", 2, 1, true, false}, 100},
+	{{"4:2:0 progressive", 2, 2, true, false}, 90},
+	{{"4:4:4 baseline", 1, 1, false, false}, 100},
+	{{"grey progressive", 1, 1, true, true}, 100},
 };
 
 TEST(CoefficientStore, CompactBlocksHoldEveryCoefficient)
@@ -106,7 +67,7 @@ TEST(CoefficientStore, CompactBlocksHoldEveryCoefficient)
 	for (const Coding& coding : kCodings) {
 		SCOPED_TRACE(coding.name);
 		const std::string path = folder.File("store.jpg");
-		WriteJpeg(path, rgb, width, height, coding);
+		WriteJpeg(path, rgb, width, height, coding, coding.quality);
 		std::unique_ptr<JpegCoefficients> compact, wide;
 		ASSERT_EQ(JpegCoefficients::Read(path.c_str(), kNoLimit, 0, &compact), B_OK);
 		ASSERT_EQ(JpegCoefficients::Read(path.c_str(), kNoLimit, kNoLimit, &wide), B_OK);
@@ -146,7 +107,7 @@ TEST(CoefficientStore, PixelsFromCompactBlocksAreTheSame)
 	for (const Coding& coding : kCodings) {
 		SCOPED_TRACE(coding.name);
 		const std::string path = folder.File("pixels.jpg");
-		WriteJpeg(path, rgb, width, height, coding);
+		WriteJpeg(path, rgb, width, height, coding, coding.quality);
 		std::unique_ptr<JpegCoefficients> compact, wide;
 		ASSERT_EQ(JpegCoefficients::Read(path.c_str(), kNoLimit, 0, &compact), B_OK);
 		ASSERT_EQ(JpegCoefficients::Read(path.c_str(), kNoLimit, kNoLimit, &wide), B_OK);
@@ -208,11 +169,11 @@ TEST(CoefficientStore, ALargeProgressivePictureReadInPartsIsLibjpegsReading)
 	TempFolder folder;
 	const int width = 2400, height = 1600;
 	const std::vector<uint8> rgb = Busy(width, height);
-	for (const Coding& coding : {Coding{"4:2:0 progressive", 2, 2, true, false, 100},
-			 Coding{"4:4:4 progressive", 1, 1, true, false, 95}}) {
+	for (const Coding& coding : {Coding{{"4:2:0 progressive", 2, 2, true, false}, 100},
+			 Coding{{"4:4:4 progressive", 1, 1, true, false}, 95}}) {
 		SCOPED_TRACE(coding.name);
 		const std::string path = folder.File("large.jpg");
-		WriteJpeg(path, rgb, width, height, coding);
+		WriteJpeg(path, rgb, width, height, coding, coding.quality);
 		ASSERT_GE(ReadFile(path).size(), size_t(512) << 10) << "too small to be read in parts";
 		std::vector<std::vector<int16>> plain;
 		ASSERT_TRUE(PlainCoefficients(path, &plain));
@@ -257,7 +218,7 @@ TEST(CoefficientStore, ACutFileFailsCompactToo)
 	for (const Coding& coding : {kCodings[0], kCodings[1]}) {
 		SCOPED_TRACE(coding.name);
 		const std::string source = folder.File("source.jpg");
-		WriteJpeg(source, rgb, 200, 150, coding);
+		WriteJpeg(source, rgb, 200, 150, coding, coding.quality);
 		const std::vector<char> bytes = ReadFile(source);
 		for (int i = 1; i < 10; i++) {
 			std::vector<char> cut(bytes.begin(),

@@ -1,6 +1,7 @@
 // JPEG pictures read as far as their coefficients: GetBitmap has already failed for a damaged
 // file; the pixels are made when needed, whole or at the size the picture is drawn at, and look
 // as libjpeg's own decoding of the whole picture would.
+#include "JpegWriter.h"
 #include "TestPictures.h"
 
 #include <Bitmap.h>
@@ -27,15 +28,6 @@ namespace {
 
 using namespace test_pictures;
 
-// How a test picture is coded.
-struct Coding {
-	const char* name;
-	int horizontal;  // the luma's sampling factors; colour is sampled once per luma unit
-	int vertical;
-	bool progressive;
-	bool grey;
-};
-
 // Something like a photo: smooth light, fine texture, noise and a few hard edges, in colour.
 std::vector<uint8> PhotoLike(int width, int height, uint32 seed)
 {
@@ -61,42 +53,6 @@ std::vector<uint8> PhotoLike(int width, int height, uint32 seed)
 		}
 	}
 	return rgb;
-}
-
-// Writes rgb as a JPEG with libjpeg, coded as asked.
-void WriteJpeg(const std::string& path, const std::vector<uint8>& rgb, int width, int height,
-	const Coding& coding, int quality = 90)
-{
-	std::FILE* file = std::fopen(path.c_str(), "wb");
-	ASSERT_NE(file, nullptr) << path;
-	jpeg_compress_struct info;
-	jpeg_error_mgr errors;
-	info.err = jpeg_std_error(&errors);
-	jpeg_create_compress(&info);
-	jpeg_stdio_dest(&info, file);
-	info.image_width = JDIMENSION(width);
-	info.image_height = JDIMENSION(height);
-	info.input_components = 3;
-	info.in_color_space = JCS_RGB;
-	jpeg_set_defaults(&info);
-	if (coding.grey)
-		jpeg_set_colorspace(&info, JCS_GRAYSCALE);
-	jpeg_set_quality(&info, quality, TRUE);
-	info.comp_info[0].h_samp_factor = coding.horizontal;
-	info.comp_info[0].v_samp_factor = coding.vertical;
-	for (int c = 1; c < info.num_components; c++)
-		info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-	if (coding.progressive)
-		jpeg_simple_progression(&info);
-	jpeg_start_compress(&info, TRUE);
-	const size_t row = size_t(width) * 3;
-	while (info.next_scanline < info.image_height) {
-		JSAMPROW rows[1] = {const_cast<JSAMPLE*>(rgb.data() + row * info.next_scanline)};
-		jpeg_write_scanlines(&info, rows, 1);
-	}
-	jpeg_finish_compress(&info);
-	jpeg_destroy_compress(&info);
-	std::fclose(file);
 }
 
 // The whole picture as libvips decodes it (the kit's way for every other picture), in a plain
@@ -169,7 +125,7 @@ Difference Compare(const BBitmap& a, const BBitmap& b)
 	return d;
 }
 
-const Coding kCodings[] = {
+const JpegCoding kCodings[] = {
 	{"4:4:4", 1, 1, false, false},
 	{"4:2:2", 2, 1, false, false},
 	{"4:2:0", 2, 2, false, false},
@@ -225,7 +181,7 @@ TEST(DeferredJpeg, DrawnSmallItLooksAsTheWholePictureDrawn)
 		{240, 180, 2}, {120, 90, 4}, {60, 40, 8}, {30, 20, 8}, {400, 300, 1}, {700, 500, 1},
 		{200, 189, 2},  // the other way round: height decides
 	};
-	for (const Coding& coding : kCodings) {
+	for (const JpegCoding& coding : kCodings) {
 		const std::string path = folder.File("drawn.jpg");
 		WriteJpeg(path, rgb, kWidth, kHeight, coding);
 		const std::unique_ptr<BBitmap> whole = WholeDecode(path);
@@ -405,7 +361,7 @@ TEST(DeferredJpeg, GetBitmapRefusesExactlyWhatLibjpegCannotRead)
 	std::mt19937 random(20261223);
 	int refused = 0, loaded = 0;
 	StderrCapture capture;
-	for (const Coding& coding : {kCodings[2], kCodings[3]}) {
+	for (const JpegCoding& coding : {kCodings[2], kCodings[3]}) {
 		SCOPED_TRACE(coding.name);
 		const std::string source = folder.File("source.jpg");
 		WriteJpeg(source, rgb, 256, 192, coding);
