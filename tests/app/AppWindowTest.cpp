@@ -3,6 +3,7 @@
 #include "AppHarness.h"
 #include "ProcessUsage.h"
 
+#include <MediaTestSupport.h>
 #include <MovieReader.h>
 #include <TestPictures.h>
 
@@ -86,16 +87,8 @@ TEST_F(FrameloomWindow, StartsWithItsDefaults)
 	// The codec field shows the first encoder that format's family offers for 320 x 240 RGB.
 	int32 cookie = 0;
 	media_codec_info codec;
-	media_format raw{};
-	raw.type = B_MEDIA_RAW_VIDEO;
-	raw.u.raw_video.display.format = B_RGB32;
-	raw.u.raw_video.display.line_width = 320;
-	raw.u.raw_video.display.line_count = 240;
-	raw.u.raw_video.field_rate = 25;
-	raw.u.raw_video.interlace = 1;
-	raw.u.raw_video.last_active = 239;
-	raw.u.raw_video.pixel_width_aspect = 1;
-	raw.u.raw_video.pixel_height_aspect = 1;
+	// The raw-video format the program asks its encoders for at start.
+	const media_format raw = raw_video(320, 240);
 	ASSERT_EQ(get_next_encoder(&cookie, &format, &raw, nullptr, &codec), B_OK);
 	EXPECT_EQ(MenuLabel("codec"), codec.pretty_name);
 

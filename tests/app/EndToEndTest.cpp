@@ -4,6 +4,7 @@
 // its own, screenshots looked at, and the close button.
 #include "EndToEndHarness.h"
 
+#include <MediaTestSupport.h>
 #include <MovieReader.h>
 
 #include <MediaFormats.h>
@@ -77,16 +78,8 @@ TEST_F(EndToEnd, PicturesDroppedFromOutsideBecomeAMovieOfTheChosenFormatAndCodec
 		keys += " Down";
 	ASSERT_TRUE(X(keys + " Return"));
 	usleep(300000);
-	media_format raw{};
-	raw.type = B_MEDIA_RAW_VIDEO;
-	raw.u.raw_video.display.format = B_RGB32;
-	raw.u.raw_video.display.line_width = 320;
-	raw.u.raw_video.display.line_count = 240;
-	raw.u.raw_video.field_rate = 25;
-	raw.u.raw_video.interlace = 1;
-	raw.u.raw_video.last_active = 239;
-	raw.u.raw_video.pixel_width_aspect = 1;
-	raw.u.raw_video.pixel_height_aspect = 1;
+	// The raw-video format the program asks its encoders for at start.
+	const media_format raw = raw_video(320, 240);
 	int32 cookie = 0;
 	media_codec_info codec;
 	std::vector<media_codec_info> codecs;

@@ -4,6 +4,7 @@
 // file. Never a crash, never a silent broken file.
 #include "AppHarness.h"
 
+#include <MediaTestSupport.h>
 #include <MovieReader.h>
 
 #include <BitmapWriter.h>
@@ -15,7 +16,6 @@
 #include <MenuItem.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -40,24 +40,6 @@ void PrintTo(const MenuPair& pair, std::ostream* out)
 	*out << pair.format << " " << pair.codec;
 }
 
-// The raw video the window asks encoders for when it starts, as its menus are built.
-media_format StartingFormat()
-{
-	media_format format;
-	memset(&format, 0, sizeof(format));
-	format.type = B_MEDIA_RAW_VIDEO;
-	media_raw_video_format& video = format.u.raw_video;
-	video.display.line_width = 320;
-	video.display.line_count = 240;
-	video.last_active = 239;
-	video.display.format = B_RGB32;
-	video.interlace = 1;
-	video.field_rate = 25;
-	video.pixel_width_aspect = 1;
-	video.pixel_height_aspect = 1;
-	return format;
-}
-
 // As the menus list them: each family that can carry video once (a movie of a family is
 // written in its first format), each encoder of that format.
 std::vector<MenuPair> MenuPairs()
@@ -70,7 +52,8 @@ std::vector<MenuPair> MenuPairs()
 		if ((format.capabilities & media_file_format::B_KNOWS_ENCODED_VIDEO) == 0
 			|| !families.insert(int32(format.family)).second)
 			continue;
-		media_format in = StartingFormat();
+		// The raw video the window asks encoders for when it starts, as its menus are built.
+		media_format in = raw_video(320, 240);
 		media_format out;
 		media_codec_info codec;
 		int32 encoderCookie = 0;
