@@ -5,6 +5,7 @@
 // movie_bench FRAMES.raw WIDTH HEIGHT COUNT MUXER ENCODER QUALITY OUTPUT
 // The raw file holds whole frames; they are used in turn, from the start again when they run
 // out, until COUNT frames are written.
+#include <BenchMedia.h>
 #include <BitmapMovie.h>
 
 #include <chrono>
@@ -14,32 +15,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-namespace {
-
-bool FindFormat(const char* muxer, media_file_format* format)
-{
-	int32 cookie = 0;
-	while (get_next_file_format(&cookie, format) == B_OK) {
-		if (strcmp(format->short_name, muxer) == 0)
-			return true;
-	}
-	return false;
-}
-
-bool FindEncoder(const media_file_format& format, const media_format& in, const char* name,
-	media_codec_info* info)
-{
-	media_format out;
-	int32 cookie = 0;
-	while (get_next_encoder(&cookie, &format, &in, &out, info) == B_OK) {
-		if (strcmp(info->short_name, name) == 0)
-			return true;
-	}
-	return false;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -67,21 +42,12 @@ int main(int argc, char** argv)
 		return 2;
 	}
 
-	media_format trackFormat;
-	memset(&trackFormat, 0, sizeof(trackFormat));
-	trackFormat.type = B_MEDIA_RAW_VIDEO;
-	trackFormat.u.raw_video.display.line_width = uint32(width);
-	trackFormat.u.raw_video.display.line_count = uint32(height);
-	trackFormat.u.raw_video.last_active = uint32(height - 1);
-	trackFormat.u.raw_video.display.format = B_RGB32;
-	trackFormat.u.raw_video.interlace = 1;
-	trackFormat.u.raw_video.field_rate = 25.0f;
-	trackFormat.u.raw_video.pixel_width_aspect = 1;
-	trackFormat.u.raw_video.pixel_height_aspect = 1;
+	media_format trackFormat = bench_raw_video(uint32(width), uint32(height));
 
 	media_file_format format;
 	media_codec_info codec;
-	if (!FindFormat(argv[5], &format) || !FindEncoder(format, trackFormat, argv[6], &codec)) {
+	if (!bench_find_format(argv[5], &format)
+		|| !bench_find_encoder(format, trackFormat, argv[6], &codec)) {
 		fprintf(stderr, "%s in %s is not on offer\n", argv[6], argv[5]);
 		return 2;
 	}

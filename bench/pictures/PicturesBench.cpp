@@ -18,6 +18,7 @@
 //     times, the JPEGs under /usr/share/backgrounds)
 // pictures_bench render LIST OUTPUT.avi                  (Frameloom's side alone)
 // pictures_bench libjpeg LIST                            (the in-process decodes alone)
+#include <BenchMedia.h>
 #include <BitmapMovie.h>
 
 #include <Bitmap.h>
@@ -76,48 +77,16 @@ std::vector<std::string> ReadList(const char* path)
 
 // ---- Frameloom's side -------------------------------------------------------------------------
 
-bool FindFormat(const char* name, media_file_format* format)
-{
-	int32 cookie = 0;
-	while (get_next_file_format(&cookie, format) == B_OK) {
-		if (std::strcmp(format->short_name, name) == 0)
-			return true;
-	}
-	return false;
-}
-
-bool FindEncoder(const media_file_format& format, const media_format& in, const char* name,
-	media_codec_info* info)
-{
-	media_format out;
-	int32 cookie = 0;
-	while (get_next_encoder(&cookie, &format, &in, &out, info) == B_OK) {
-		if (std::strcmp(info->short_name, name) == 0)
-			return true;
-	}
-	return false;
-}
-
 int Render(const char* listPath, const std::string& output)
 {
 	const std::vector<std::string> paths = ReadList(listPath);
 	const Clock::time_point start = Clock::now();
 
-	media_format trackFormat;
-	std::memset(&trackFormat, 0, sizeof(trackFormat));
-	trackFormat.type = B_MEDIA_RAW_VIDEO;
-	media_raw_video_format& video = trackFormat.u.raw_video;
-	video.display.line_width = kFrameWidth;
-	video.display.line_count = kFrameHeight;
-	video.last_active = kFrameHeight - 1;
-	video.display.format = B_RGB32;
-	video.interlace = 1;
-	video.field_rate = 25.0f;
-	video.pixel_width_aspect = 1;
-	video.pixel_height_aspect = 1;
+	media_format trackFormat = bench_raw_video(kFrameWidth, kFrameHeight);
 	media_file_format fileFormat;
 	media_codec_info codec;
-	if (!FindFormat("avi", &fileFormat) || !FindEncoder(fileFormat, trackFormat, "mpeg4", &codec)) {
+	if (!bench_find_format("avi", &fileFormat)
+		|| !bench_find_encoder(fileFormat, trackFormat, "mpeg4", &codec)) {
 		std::fprintf(stderr, "MPEG-4 in AVI is not on offer\n");
 		return 2;
 	}
@@ -126,7 +95,7 @@ int Render(const char* listPath, const std::string& output)
 		B_RGB32, B_ANY_BYTES_PER_ROW, B_MAIN_SCREEN_ID);
 	if (!frame.IsValid() || frame.Bits() == NULL)
 		return 2;
-	video.display.bytes_per_row = uint32(frame.BytesPerRow());
+	trackFormat.u.raw_video.display.bytes_per_row = uint32(frame.BytesPerRow());
 	BitmapMovie movie(kFrameWidth, kFrameHeight, B_RGB32);
 	const std::filesystem::path outputPath(output);
 	entry_ref ref;

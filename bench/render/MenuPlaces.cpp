@@ -5,7 +5,7 @@
 //   render_menu_places MUXER ENCODER    prints "FORMAT_PLACE ENCODER_PLACE", counted from 0
 //
 // Exit status 1 when the media services offer no such pair.
-#include <MediaFormats.h>
+#include <BenchMedia.h>
 
 #include <cstdio>
 #include <cstring>
@@ -35,16 +35,7 @@ int main(int argc, char** argv)
 	}
 
 	// The program asks with its own raw format; the encoders on offer do not depend on the size.
-	media_format raw{};
-	raw.type = B_MEDIA_RAW_VIDEO;
-	raw.u.raw_video.display.format = B_RGB32;
-	raw.u.raw_video.display.line_width = 320;
-	raw.u.raw_video.display.line_count = 240;
-	raw.u.raw_video.field_rate = 25;
-	raw.u.raw_video.interlace = 1;
-	raw.u.raw_video.last_active = 239;
-	raw.u.raw_video.pixel_width_aspect = 1;
-	raw.u.raw_video.pixel_height_aspect = 1;
+	const media_format raw = bench_raw_video(320, 240);
 	media_format encoded;
 	media_codec_info codec;
 	cookie = 0;
