@@ -1,7 +1,8 @@
 #include "Scaler.h"
 
+#include <OS.h>
+
 #include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -464,20 +465,6 @@ void Copy(const ScaleSource& source, int32 dx, int32 dy, const ScaleWindow& wind
 	}
 }
 
-// The processors this process may run on (its affinity mask, which taskset and cgroups set),
-// not the machine's count.
-unsigned UsableCores()
-{
-	cpu_set_t set;
-	CPU_ZERO(&set);
-	if (sched_getaffinity(0, sizeof set, &set) == 0) {
-		const int count = CPU_COUNT(&set);
-		if (count > 0)
-			return unsigned(count);
-	}
-	return std::max(1u, std::thread::hardware_concurrency());
-}
-
 // Worker threads shared by every scale, started when first needed and kept: a scale hands its
 // bands to them and runs bands itself until none is left, so it finishes even when every worker
 // is busy with another caller's scale (or none could be started). The pool is never destroyed:
@@ -612,7 +599,7 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 		const double work = perRow * outRows;
 		unsigned threads = 1;
 		if (work >= 2 * kWorkPerThread && outRows >= 8) {
-			threads = std::min(UsableCores(), sMaxThreads.load());
+			threads = std::min(unsigned(usable_cpu_count()), sMaxThreads.load());
 			threads = std::min<unsigned>(threads, unsigned(work / kWorkPerThread));
 			threads = std::min<unsigned>(threads, unsigned(outRows / 4));
 		}

@@ -10,7 +10,7 @@
 #include <new>
 #include <system_error>
 
-#include <sched.h>
+#include <OS.h>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -33,16 +33,6 @@ constexpr int32 kFramesInFlight = 3;
 constexpr uint32 kMostQuantizers = 3;
 // Frames of fewer lines are converted on one thread.
 constexpr int32 kSliceThreadsFrom = 240;
-
-// The cores this process may run on (taskset and cgroups narrow them), which
-// std::thread::hardware_concurrency() does not see.
-uint32 UsableCores()
-{
-	cpu_set_t cores;
-	if (sched_getaffinity(0, sizeof(cores), &cores) == 0)
-		return uint32(std::max(1, CPU_COUNT(&cores)));
-	return std::max(1u, std::thread::hardware_concurrency());
-}
 
 bool IsX264(const EncoderEntry& encoder)
 {
@@ -366,7 +356,7 @@ status_t FFmpegTrackWriter::Open()
 	fStream->time_base = context->time_base;
 	fStream->avg_frame_rate = fRate;
 	fStream->r_frame_rate = fRate;
-	const uint32 quantizers = UsesPalette() ? std::min(UsableCores(), kMostQuantizers) : 0;
+	const uint32 quantizers = UsesPalette() ? std::min(uint32(usable_cpu_count()), kMostQuantizers) : 0;
 	fMaximumInFlight = kFramesInFlight + int32(quantizers);
 	// Every frame in circulation (those in flight and the one being converted) comes back to
 	// this list; with its room taken now, giving one back cannot fail on a worker's thread.

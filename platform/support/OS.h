@@ -14,4 +14,8 @@ status_t snooze(bigtime_t microseconds);
 // it returns B_NAME_NOT_FOUND.
 thread_id find_thread(const char* name);
 
+// The processors this process may run on (taskset and cgroups narrow them, which
+// std::thread::hardware_concurrency() does not see); at least 1.
+int32 usable_cpu_count();
+
 #endif
