@@ -8,7 +8,11 @@ namespace BPrivate {
 
 bool PdfFirstPageIsEmpty(const char* path)
 {
-	gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
+	// A URI needs an absolute path; a relative one is taken from the working folder, as every
+	// other reader of the file takes it.
+	gchar* absolute = g_canonicalize_filename(path, nullptr);
+	gchar* uri = g_filename_to_uri(absolute, nullptr, nullptr);
+	g_free(absolute);
 	if (uri == nullptr)
 		return false;
 	PopplerDocument* document = poppler_document_new_from_file(uri, nullptr, nullptr);

@@ -4,6 +4,7 @@
 
 #include <Bitmap.h>
 #include <TranslationUtils.h>
+#include <TranslatorRoster.h>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -380,6 +381,24 @@ TEST(GetBitmapBadInput, PdfsThatHangPopplerAreRefusedWithinASecond)
 			EXPECT_EQ(WEXITSTATUS(status), 0) << input;
 		}
 	}
+}
+
+// The roster takes a path as given: a PDF named relative to the working folder is refused as the
+// same PDF named in full is.
+TEST(GetBitmapBadInput, APdfOfAnEmptyPageIsRefusedByARelativeNameToo)
+{
+	StartVips();
+	const std::string folder = GET_BITMAP_CRASHERS;
+	const char* name = "pdf-page-of-zero-height-leaks-cairo-context";
+	ASSERT_TRUE(std::filesystem::exists(folder + "/" + name));
+	const std::filesystem::path before = std::filesystem::current_path();
+	std::filesystem::current_path(folder);
+	BBitmap* bitmap = nullptr;
+	const status_t status = BTranslatorRoster::Default()->ReadBitmap(name, &bitmap);
+	std::filesystem::current_path(before);
+	EXPECT_NE(status, B_OK);
+	EXPECT_EQ(bitmap, nullptr);
+	delete bitmap;
 }
 
 TEST(GetBitmapBadInput, GoodNeighboursOfTheBadCasesLoad)
