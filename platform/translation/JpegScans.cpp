@@ -285,14 +285,16 @@ boolean FillStream(j_decompress_ptr info)
 			source.done = 0;
 			continue;
 		}
-		const size_t count = size_t(std::min<uint64>(left, kBufferBytes));
+		size_t count = size_t(std::min<uint64>(left, kBufferBytes));
 		if (!piece.bytes.empty()) {
 			std::memcpy(source.buffer, piece.bytes.data() + source.done, count);
 		} else {
+			// A file cut short since it was split gives fewer bytes: only those are data.
 			const ssize_t got = pread(source.fd, source.buffer, count,
 				off_t(piece.offset + source.done));
 			if (got <= 0)
 				break;
+			count = size_t(got);
 		}
 		source.done += count;
 		source.pub.next_input_byte = source.buffer;
