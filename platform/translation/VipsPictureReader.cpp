@@ -109,17 +109,6 @@ bool IsTableLoader(std::string_view nickname)
 	return false;
 }
 
-// The first bytes of the file (at most size of them) into start; how many, or -1.
-ssize_t ReadStart(const char* path, uint8* start, size_t size)
-{
-	const int fd = open(path, O_RDONLY | O_CLOEXEC);
-	if (fd < 0)
-		return -1;
-	const ssize_t length = read(fd, start, size);
-	close(fd);
-	return length;
-}
-
 // The first bytes of a file, for the loaders that cannot be asked about it directly.
 struct FileStart {
 	uint8 bytes[4096];
@@ -186,10 +175,10 @@ void* MatchLoader(void* loaderClass, void* searchData, void*)
 	return nullptr;
 }
 
-// The nickname of the loader for the file at path, or NULL when no loader takes it.
-const char* FindLoader(const char* path)
+// The nickname of the loader for the file at path, whose first bytes are start, or NULL when no
+// loader takes it.
+const char* FindLoader(const char* path, const FileStart& start)
 {
-	const FileStart start(path);
 	LoaderSearch search{path, &start};
 	auto* load = static_cast<VipsForeignLoadClass*>(
 		vips_foreign_map("VipsForeignLoad", MatchLoader, &search, nullptr));
@@ -197,11 +186,10 @@ const char* FindLoader(const char* path)
 }
 
 // Whether a netpbm file's header claims a side of 0 (see NetpbmHeader.h).
-bool NetpbmSideIsEmpty(const char* path)
+bool NetpbmSideIsEmpty(const FileStart& start)
 {
-	uint8 start[kNetpbmHeaderLength];
-	const ssize_t length = ReadStart(path, start, sizeof(start));
-	return length > 0 && NetpbmHasEmptySide(start, size_t(length));
+	return start.length > 0
+		&& NetpbmHasEmptySide(start.bytes, std::min(start.length, kNetpbmHeaderLength));
 }
 
 // Whether a PDF's trailer sends its reader past the end of the file (see PdfTrailer.h).
@@ -484,13 +472,14 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 	if (!VipsRuntime::Start())
 		return B_NO_TRANSLATOR;
 
-	const char* loader = FindLoader(path);
+	const FileStart start(path);
+	const char* loader = FindLoader(path, start);
 	if (loader == nullptr || IsTableLoader(loader))
 		return B_NO_TRANSLATOR;
 	// The common kind of PNG is read straight into its bitmap; any other goes on below.
 	if (std::string_view(loader) == "pngload" && PlainPng::Read(path, fileSize, bitmap) == B_OK)
 		return B_OK;
-	if (std::string_view(loader) == "ppmload" && NetpbmSideIsEmpty(path))
+	if (std::string_view(loader) == "ppmload" && NetpbmSideIsEmpty(start))
 		return B_ILLEGAL_DATA;
 	if (std::string_view(loader) == "pdfload"
 		&& (PdfTrailerPointsPastEnd(path, fileSize) || PdfFirstPageIsEmpty(path)))
