@@ -3,11 +3,11 @@
 #include <CoefficientStore.h>
 #include <ExifOrientation.h>
 #include <InverseDct.h>
+#include <PixelRows.h>
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cstring>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -199,15 +199,6 @@ void WriteColour(const uint8* luma, const uint8* blue, const uint8* red, int32 w
 	}
 }
 
-template<bool kUpright>
-void WriteGrey(const uint8* luma, int32 width, uint32* out, ptrdiff_t step)
-{
-	for (int32 x = 0; x < width; x++) {
-		const uint32 v = luma[x];
-		out[kUpright ? x : x * step] = 0xff000000u | v << 16 | v << 8 | v;
-	}
-}
-
 void RunBand(const Job& job, int32 band, Scratch& scratch)
 {
 	const int32 firstUnit = band * job.unitsPerBand;
@@ -232,10 +223,7 @@ void RunBand(const Job& job, int32 band, Scratch& scratch)
 		uint32* out = job.pixels + place.start;
 		const uint8* luma = scratch.planes[0].Row(y);
 		if (grey) {
-			if (place.step == 1)
-				WriteGrey<true>(luma, job.outWidth, out, 1);
-			else
-				WriteGrey<false>(luma, job.outWidth, out, place.step);
+			WriteRGB32Row(luma, 1, job.outWidth, out, place.step);
 			continue;
 		}
 		const uint8* blue = ColourRow(job.layouts[1], scratch.planes[1], y,
