@@ -399,8 +399,7 @@ public:
 	Reader(const CompactBlocks& store, JDIMENSION row)
 		:
 		fStore(store),
-		fChunks(&store.fChunkOf[size_t(row) * store.fChunksPerRow]),
-		fLeft(store.fSlots[row].bytes)
+		fChunks(&store.fChunkOf[size_t(row) * store.fChunksPerRow])
 	{
 		Advance();
 	}
@@ -441,7 +440,6 @@ private:
 			const uint8* at = fAt;
 			fAt += bytes;
 			fInChunk -= bytes;
-			fLeft -= bytes;
 			return at;
 		}
 		// Across the end of a chunk: copied together.
@@ -455,13 +453,11 @@ private:
 			fInChunk -= part;
 			done += part;
 		}
-		fLeft -= bytes;
 		return spill;
 	}
 
 	const CompactBlocks& fStore;
 	const uint32* fChunks;
-	size_t fLeft;
 	const uint8* fAt = nullptr;
 	size_t fInChunk = 0;
 	uint8 fHead[8];
@@ -667,7 +663,6 @@ void CompactBlocks::WriteBack()
 	}
 	for (JDIMENSION k = 0; k < fWindowRows; k++)
 		Compact(fWindowStart + k, WindowRow(k));
-	fWindowWritten = false;
 }
 
 void CoefficientStore::Install(jpeg_decompress_struct& info, bool compact,
