@@ -42,11 +42,15 @@ std::unique_ptr<BBitmap> CopyOf(const BBitmap* bitmap)
 {
 	if (bitmap == nullptr || !bitmap->IsValid())
 		return nullptr;
+	// A picture whose pixels are still to be made has none when they cannot be made.
+	const void* bits = bitmap->Bits();
+	if (bits == nullptr)
+		return nullptr;
 	std::unique_ptr<BBitmap> copy(new (std::nothrow) BBitmap(bitmap->Bounds(), 0,
 		bitmap->ColorSpace(), bitmap->BytesPerRow()));
 	if (copy == nullptr || !copy->IsValid())
 		return nullptr;
-	std::memcpy(copy->Bits(), bitmap->Bits(), size_t(bitmap->BitsLength()));
+	std::memcpy(copy->Bits(), bits, size_t(bitmap->BitsLength()));
 	return copy;
 }
 
