@@ -17,15 +17,14 @@ void BitmapWriter::DisplayBitmap()
 	// locking it fails.
 	if (!mWindowMessenger.LockTarget())
 		return;
-	BWindow* window = mWindow;
 	BStringItem* item = dynamic_cast<BStringItem*>(
 		mListView->ItemAt(mListView->CurrentSelection(0)));
 	if (item == NULL) {
-		window->Unlock();
+		mWindow->Unlock();
 		return;
 	}
 	const BString path(item->Text());
-	window->Unlock();
+	mWindow->Unlock();
 
 	BBitmap* picture = BTranslationUtils::GetBitmap(path.String(), NULL);
 	if (picture == NULL)
@@ -34,7 +33,7 @@ void BitmapWriter::DisplayBitmap()
 	if (mWindowMessenger.LockTarget()) {
 		mBitmapView->SetViewBitmap(picture, picture->Bounds(), mBitmapView->Bounds(), 0, 0);
 		mBitmapView->Invalidate(mBitmapView->Bounds());
-		window->Unlock();
+		mWindow->Unlock();
 	}
 	delete picture;
 }
