@@ -33,6 +33,14 @@ std::vector<RowInstructions> VectorInstructions()
 	return all;
 }
 
+// The plain loop and every vector path this processor has.
+std::vector<RowInstructions> AllInstructions()
+{
+	std::vector<RowInstructions> all = VectorInstructions();
+	all.insert(all.begin(), RowInstructions::kPlain);
+	return all;
+}
+
 TEST(PixelRows, VectorRowsMatchThePlainLoop)
 {
 	constexpr uint32 kUntouched = 0x5a5a5a5a;
@@ -77,7 +85,7 @@ TEST(PixelRows, BytesAreBlueGreenRedOpaque)
 		{4, {255, 128, 0, 128}, {0, 64, 128, 255}},
 	};
 	for (const Case& test : cases) {
-		for (const RowInstructions instructions : VectorInstructions()) {
+		for (const RowInstructions instructions : AllInstructions()) {
 			// The same pixel 40 times, through the vector blocks and the rest.
 			constexpr int kWidth = 40;
 			std::vector<uint8> in;
