@@ -351,8 +351,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	const bool pointed = AddDropPoint(drop, input, list);
 	window->Unlock();
 
+	// The high bit says whether the refs go as strings; the rest how many there are.
 	const uint8_t refsByte = input.Byte();
-	const int32 refs = refsByte % (kMaxFiles + 1);
+	const int32 refs = (refsByte & 0x7f) % (kMaxFiles + 1);
 	for (int32 i = 0; i < refs; i++) {
 		const std::string path = MakeFile(harness, input, i);
 		entry_ref ref;
