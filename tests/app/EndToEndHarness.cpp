@@ -1,7 +1,6 @@
 #include "EndToEndHarness.h"
 
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>

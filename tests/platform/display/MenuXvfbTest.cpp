@@ -4,18 +4,12 @@
 #include "XvfbProgram.h"
 #include "XvfbServer.h"
 
-#include <cairo.h>
-
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -93,12 +87,7 @@ protected:
 
 	bool WaitForPixel(int x, int y, uint32_t color)
 	{
-		for (int i = 0; i < 50; i++) {
-			if (fScreenshot.Take(fServer.Display(), fShot) && fScreenshot.Pixel(x, y) == color)
-				return true;
-			usleep(100000);
-		}
-		return false;
+		return fScreenshot.WaitForPixel(fServer.Display(), fShot, x, y, color);
 	}
 
 	// The pop-up of the codec menu once it is shown, or not found.

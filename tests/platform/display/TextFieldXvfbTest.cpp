@@ -4,18 +4,12 @@
 #include "XvfbProgram.h"
 #include "XvfbServer.h"
 
-#include <cairo.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <poll.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -49,17 +43,7 @@ protected:
 	// What the X clipboard holds, as another program reads it.
 	std::string ClipboardText()
 	{
-		const std::string command = "DISPLAY=" + fServer.Display()
-			+ " xclip -o -selection clipboard 2>/dev/null";
-		std::string text;
-		if (FILE* pipe = popen(command.c_str(), "r")) {
-			char buffer[256];
-			size_t got;
-			while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-				text.append(buffer, got);
-			pclose(pipe);
-		}
-		return text;
+		return output_with_display(fServer.Display(), "xclip -o -selection clipboard");
 	}
 
 	// Another program (xclip) takes the X clipboard with text, and keeps it until the next one.
@@ -80,22 +64,8 @@ protected:
 	{
 		const std::string shot = testing::TempDir() + "/frameloom-text-xvfb-"
 			+ std::to_string(getpid()) + ".png";
-		bool found = false;
-		for (int i = 0; i < 50 && !found; i++) {
-			if (run_with_display(fServer.Display(),
-					"import -window root '" + shot + "' 2>/dev/null") == 0) {
-				cairo_surface_t* surface = cairo_image_surface_create_from_png(shot.c_str());
-				if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-					const unsigned char* data = cairo_image_surface_get_data(surface);
-					uint32_t pixel;
-					memcpy(&pixel, data + y * cairo_image_surface_get_stride(surface) + x * 4, 4);
-					found = (pixel & 0xffffff) == color;
-				}
-				cairo_surface_destroy(surface);
-			}
-			if (!found)
-				std::this_thread::sleep_for(std::chrono::milliseconds(100));
-		}
+		XvfbScreenshot screenshot;
+		const bool found = screenshot.WaitForPixel(fServer.Display(), shot, x, y, color);
 		std::remove(shot.c_str());
 		return found;
 	}

@@ -172,6 +172,17 @@ uint32_t XvfbScreenshot::Pixel(int x, int y) const
 	return pixel & 0xffffff;
 }
 
+bool XvfbScreenshot::WaitForPixel(const std::string& display, const std::string& path, int x,
+	int y, uint32_t colour)
+{
+	for (int i = 0; i < 50; i++) {
+		if (Take(display, path) && Pixel(x, y) == colour)
+			return true;
+		usleep(100000);
+	}
+	return false;
+}
+
 std::string output_with_display(const std::string& display, const std::string& command)
 {
 	std::string text;

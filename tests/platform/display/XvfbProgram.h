@@ -62,6 +62,10 @@ public:
 	// 0xRRGGBB at x, y of the last screenshot (0 outside it).
 	uint32_t Pixel(int x, int y) const;
 	bool IsDark(int x, int y) const { return (Pixel(x, y) & 0x808080) == 0; }
+	// Takes screenshots into path until the pixel at x, y is colour (0xRRGGBB), for up to five
+	// seconds; whether it came.
+	bool WaitForPixel(const std::string& display, const std::string& path, int x, int y,
+		uint32_t colour);
 
 private:
 	cairo_surface_t* fSurface = nullptr;

@@ -4,19 +4,11 @@
 #include "XvfbProgram.h"
 #include "XvfbServer.h"
 
-#include <cairo.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -42,12 +34,7 @@ protected:
 	// Takes screenshots until the pixel at x, y has the colour, for up to five seconds.
 	bool WaitForPixel(int x, int y, uint32_t color)
 	{
-		for (int i = 0; i < 50; i++) {
-			if (fScreenshot.Take(fServer.Display(), fShot) && fScreenshot.Pixel(x, y) == color)
-				return true;
-			usleep(100000);
-		}
-		return false;
+		return fScreenshot.WaitForPixel(fServer.Display(), fShot, x, y, color);
 	}
 
 	XvfbServer fServer;
