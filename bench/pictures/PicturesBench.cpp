@@ -18,6 +18,7 @@
 //     times, the JPEGs under /usr/share/backgrounds)
 // pictures_bench render LIST OUTPUT.avi                  (Frameloom's side alone)
 // pictures_bench libjpeg LIST                            (the in-process decodes alone)
+#include <BenchFiles.h>
 #include <BenchMedia.h>
 #include <BitmapMovie.h>
 
@@ -324,23 +325,6 @@ Run DjpegAll(const std::vector<std::string>& paths, const std::vector<int>& deno
 	return total;
 }
 
-std::vector<std::string> JpegsUnder(const std::vector<std::string>& folders)
-{
-	std::vector<std::string> found;
-	for (const std::string& folder : folders) {
-		std::error_code error;
-		for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-			 !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-			std::string extension = it->path().extension().string();
-			std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-			if (it->is_regular_file() && (extension == ".jpg" || extension == ".jpeg"))
-				found.push_back(it->path().string());
-		}
-	}
-	std::sort(found.begin(), found.end());
-	return found;
-}
-
 bool JpegSize(const std::string& path, int* width, int* height)
 {
 	std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -413,7 +397,7 @@ int Drive(int rounds, int repeat, std::vector<std::string> folders, const char* 
 {
 	if (folders.empty())
 		folders.push_back("/usr/share/backgrounds");
-	const std::vector<std::string> photos = JpegsUnder(folders);
+	const std::vector<std::string> photos = bench_files_under(folders, {".jpg", ".jpeg"});
 	if (photos.empty()) {
 		std::fprintf(stderr, "no JPEG files found (run bench/setup.sh)\n");
 		return 1;

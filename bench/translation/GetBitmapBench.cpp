@@ -8,6 +8,8 @@
 // libvips), applies the orientation, colour profile and transparency rules, and fills a new
 // B_RGB32 bitmap, four bytes a pixel. The process start of djpeg is measured on its own ("djpeg
 // -version") so that it can be weighed.
+#include <BenchFiles.h>
+
 #include <Bitmap.h>
 #include <TranslationUtils.h>
 
@@ -92,26 +94,6 @@ std::string MemoryFolder()
 	return std::filesystem::temp_directory_path().string();
 }
 
-// The files under folders whose extension is one of extensions (lower case, with the dot).
-std::vector<std::string> FilesOf(const std::vector<std::string>& folders,
-	const std::vector<std::string>& extensions)
-{
-	std::vector<std::string> found;
-	for (const std::string& folder : folders) {
-		std::error_code error;
-		for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-			 !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-			std::string extension = it->path().extension().string();
-			std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-			if (it->is_regular_file()
-				&& std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
-				found.push_back(it->path().string());
-		}
-	}
-	std::sort(found.begin(), found.end());
-	return found;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -119,7 +101,7 @@ int main(int argc, char** argv)
 	std::vector<std::string> folders(argv + 1, argv + argc);
 	if (folders.empty())
 		folders.push_back("/usr/share/backgrounds");
-	const std::vector<std::string> files = FilesOf(folders, {".jpg", ".jpeg"});
+	const std::vector<std::string> files = bench_files_under(folders, {".jpg", ".jpeg"});
 	if (files.empty()) {
 		std::fprintf(stderr, "no JPEG files found (run bench/setup.sh)\n");
 		return 1;
@@ -192,7 +174,7 @@ int main(int argc, char** argv)
 
 	// The other pictures of the same packages (GNOME's are WebP and SVG), for what loading them
 	// costs; djpeg has nothing to say about them.
-	const std::vector<std::string> others = FilesOf(folders,
+	const std::vector<std::string> others = bench_files_under(folders,
 		{".png", ".webp", ".svg", ".jxl", ".heic", ".avif", ".tif", ".tiff", ".gif"});
 	if (!others.empty())
 		std::printf("\n%-26s %11s %9s   (other formats, GetBitmap only)\n", "picture", "size", "ms");
