@@ -66,12 +66,7 @@ std::vector<MenuPair> MenuPairs()
 
 std::string PairName(const ::testing::TestParamInfo<MenuPair>& info)
 {
-	std::string name = info.param.format + "_" + info.param.codec;
-	for (char& c : name) {
-		if (!isalnum(static_cast<unsigned char>(c)))
-			c = '_';
-	}
-	return name;
+	return test_name(info.param.format + "_" + info.param.codec);
 }
 
 // What ffprobe says of a movie's video: frames decoded, width, height; frames is -1 when it
