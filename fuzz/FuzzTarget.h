@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -21,5 +23,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 			std::abort(); \
 		} \
 	} while (false)
+
+// A folder of this process's own under the temporary folder (workers of one campaign run side
+// by side), removed with what it holds when it goes.
+class FuzzScratchFolder {
+public:
+	FuzzScratchFolder()
+	{
+		std::string pattern = std::filesystem::temp_directory_path() / "frameloom-fuzz-XXXXXX";
+		FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
+		fPath = pattern;
+	}
+
+	~FuzzScratchFolder()
+	{
+		std::error_code ignored;
+		std::filesystem::remove_all(fPath, ignored);
+	}
+
+	FuzzScratchFolder(const FuzzScratchFolder&) = delete;
+	FuzzScratchFolder& operator=(const FuzzScratchFolder&) = delete;
+
+	const std::string& Path() const { return fPath; }
+
+private:
+	std::string fPath;
+};
 
 #endif

@@ -15,23 +15,9 @@
 
 namespace {
 
-// A folder of this process's own (workers of one campaign run side by side), removed at exit.
+// The input as a file in a folder of this process's own, removed at exit.
 class InputFolder {
 public:
-	InputFolder()
-	{
-		std::string pattern = std::filesystem::temp_directory_path() / "frameloom-fuzz-XXXXXX";
-		FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-		fFolder = pattern;
-		fFile = fFolder + "/input";
-	}
-
-	~InputFolder()
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(fFolder, ignored);
-	}
-
 	// The file, holding exactly these bytes.
 	const char* Write(const uint8_t* data, size_t size)
 	{
@@ -47,8 +33,8 @@ public:
 	}
 
 private:
-	std::string fFolder;
-	std::string fFile;
+	FuzzScratchFolder fFolder;
+	const std::string fFile = fFolder.Path() + "/input";
 };
 
 void CheckBitmap(const BBitmap& bitmap)

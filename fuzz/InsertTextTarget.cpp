@@ -13,6 +13,7 @@
 // the non-empty lines of the bytes read, each cut at its first NUL, in order, at the index; the
 // entries around them are untouched; no entry holds a '\n'.
 #include "FuzzTarget.h"
+#include "InsertedLines.h"
 
 #include <DDListView.h>
 #include <StringItem.h>
@@ -40,28 +41,6 @@ Entries EntriesOf(const DDListView& list)
 		entries.push_back(item->Text());
 	}
 	return entries;
-}
-
-// What InsertText should make of the first length bytes of text: its non-empty lines, each up
-// to its first NUL.
-Entries ExpectedLines(const std::string& text, int64 length)
-{
-	Entries lines;
-	if (length <= 0)
-		return lines;
-	const std::string read = text.substr(0, size_t(length));
-	size_t start = 0;
-	while (start < read.size()) {
-		size_t end = read.find('\n', start);
-		if (end == std::string::npos)
-			end = read.size();
-		if (end > start) {
-			const std::string line = read.substr(start, end - start);
-			lines.push_back(line.substr(0, line.find('\0')));
-		}
-		start = end + 1;
-	}
-	return lines;
 }
 
 // The length passed for a text of size bytes: never more than size, so that the bytes passed
@@ -108,7 +87,7 @@ void InsertAndCheck(DDListView& list, const std::string& text, int64 length, int
 		FUZZ_CHECK(entry.find('\n') == std::string::npos);
 
 	const bool insertable = indexBefore >= 0 && indexBefore <= int32(before.size());
-	const Entries expected = insertable ? ExpectedLines(text, length) : Entries();
+	const Entries expected = insertable ? InsertedLines(text, length) : Entries();
 	FUZZ_CHECK(added == int32(expected.size()));
 	for (int32 i = 0; i < added; i++) {
 		const std::string& entry = after[size_t(indexBefore + i)];

@@ -18,6 +18,7 @@
 // entries; a switched-off list and a drop without a point change nothing), a text-only drop
 // adds exactly the lines of the text, and every selection index is valid.
 #include "FuzzTarget.h"
+#include "InsertedLines.h"
 
 #include <DDListView.h>
 #include <Entry.h>
@@ -29,12 +30,10 @@
 #include <Window.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -97,17 +96,12 @@ public:
 			B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS);
 		fWindow->AddChild(fList);
 		fWindow->Show();
-		std::string pattern = std::filesystem::temp_directory_path() / "frameloom-fuzz-XXXXXX";
-		FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-		fFolder = pattern;
 	}
 
 	~Harness()
 	{
 		if (fWindow->Lock())
 			fWindow->Quit();
-		std::error_code ignored;
-		std::filesystem::remove_all(fFolder, ignored);
 	}
 
 	BWindow* Window() const { return fWindow; }
@@ -117,7 +111,7 @@ public:
 	// The path of the index-th file of this input, nothing there yet.
 	std::string FreshPath(int32 index)
 	{
-		const std::string path = fFolder + "/f" + std::to_string(index);
+		const std::string path = fFolder.Path() + "/f" + std::to_string(index);
 		std::error_code ignored;
 		std::filesystem::remove_all(path, ignored);
 		return path;
@@ -127,7 +121,7 @@ private:
 	MemoryDisplay fScreen;
 	BWindow* fWindow = nullptr;
 	DDListView* fList = nullptr;
-	std::string fFolder;
+	FuzzScratchFolder fFolder;
 };
 
 Harness& TheHarness()
@@ -265,23 +259,6 @@ bool AddDropPoint(BMessage& drop, Reader& input, DDListView* list)
 	return true;
 }
 
-// The lines InsertText makes of text up to its first NUL.
-Entries LinesOf(const std::string& data)
-{
-	const std::string text = data.substr(0, data.find('\0'));
-	Entries lines;
-	size_t start = 0;
-	while (start < text.size()) {
-		size_t end = text.find('\n', start);
-		if (end == std::string::npos)
-			end = text.size();
-		if (end > start)
-			lines.push_back(text.substr(start, end - start));
-		start = end + 1;
-	}
-	return lines;
-}
-
 // Whether every entry of part appears in whole in the same order.
 bool IsSubsequence(const Entries& part, const Entries& whole)
 {
@@ -408,7 +385,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		FUZZ_CHECK(after.size() >= before.size());
 		FUZZ_CHECK(IsSubsequence(before, after));
 		if (textOnly) {
-			const Entries lines = LinesOf(text);
+			// The drop's text goes in up to its first NUL.
+			const Entries lines = InsertedLines(text, int64_t(strnlen(text.data(), text.size())));
 			FUZZ_CHECK(after.size() == before.size() + lines.size());
 			// The lines sit together, in order, somewhere among the old entries.
 			bool found = false;
