@@ -55,6 +55,15 @@ protected:
 
 	int FramesWritten() const { return int(fServices.Frames().size()); }
 
+	// The line a failed call prints: its status as 32 bits in hexadecimal, and its text.
+	static std::string ErrorLine(const char* call, status_t status)
+	{
+		char line[160];
+		snprintf(line, sizeof(line), "ERROR:  %s returned 0x%x (%s)\n", call, uint32(status),
+			strerror(status));
+		return line;
+	}
+
 	ScriptedMediaServices fServices;
 	TempFolder fFolder;
 };
@@ -81,10 +90,7 @@ TEST_F(RenderErrors, AFrameThatCannotBeWrittenEndsTheMovieWhichIsStillClosed)
 	DropPictures(3);
 	fServices.FailWriteFrame(1, B_DEVICE_FULL);
 	const std::string printed = Render(fFolder.File("m.avi"));
-	char expected[160];
-	snprintf(expected, sizeof(expected), "ERROR:  WriteFrame() returned 0x%x (%s)\n",
-		uint32(B_DEVICE_FULL), strerror(B_DEVICE_FULL));
-	EXPECT_EQ(printed, expected);
+	EXPECT_EQ(printed, ErrorLine("WriteFrame()", B_DEVICE_FULL));
 	EXPECT_EQ(FramesWritten(), 1);
 	const std::vector<std::string>& calls = fServices.Calls();
 	ASSERT_FALSE(calls.empty());
@@ -98,10 +104,7 @@ TEST_F(RenderErrors, AFailedCloseIsNamed)
 	DropPictures(2);
 	fServices.FailCloseFile(B_IO_ERROR);
 	const std::string printed = Render(fFolder.File("m.avi"));
-	char expected[160];
-	snprintf(expected, sizeof(expected), "ERROR:  BitmapMovie::CloseFile() returned 0x%x (%s)\n",
-		uint32(B_IO_ERROR), strerror(B_IO_ERROR));
-	EXPECT_EQ(printed, expected);
+	EXPECT_EQ(printed, ErrorLine("BitmapMovie::CloseFile()", B_IO_ERROR));
 	EXPECT_EQ(FramesWritten(), 2);
 }
 
