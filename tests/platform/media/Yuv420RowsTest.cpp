@@ -29,7 +29,29 @@ struct Planes {
 	std::vector<uint8> y, u, v;
 	int width, height;
 	int ChromaWidth() const { return (width + 1) / 2; }
+
+	// Planes for a width x height frame, their rows as long as they need.
+	static Planes Sized(int width, int height)
+	{
+		Planes planes{{}, {}, {}, width, height};
+		const size_t chroma = size_t(planes.ChromaWidth()) * size_t((height + 1) / 2);
+		planes.y.resize(size_t(width) * size_t(height));
+		planes.u.resize(chroma);
+		planes.v.resize(chroma);
+		return planes;
+	}
 };
+
+// The matrix's weights of red and blue in luma.
+double RedWeight(bool bt709)
+{
+	return bt709 ? 0.2126 : 0.299;
+}
+
+double BlueWeight(bool bt709)
+{
+	return bt709 ? 0.0722 : 0.114;
+}
 
 // Smooth diagonal gradients of all three channels.
 std::vector<uint8> Gradient(int width, int height)
@@ -49,11 +71,8 @@ std::vector<uint8> Gradient(int width, int height)
 
 Planes Ours(const std::vector<uint8>& pixels, int width, int height, bool bt709, bool full)
 {
-	Planes out{{}, {}, {}, width, height};
-	const int cw = out.ChromaWidth(), ch = (height + 1) / 2;
-	out.y.resize(size_t(width) * size_t(height));
-	out.u.resize(size_t(cw) * size_t(ch));
-	out.v.resize(size_t(cw) * size_t(ch));
+	Planes out = Planes::Sized(width, height);
+	const int cw = out.ChromaWidth();
 	uint8* const planes[3] = {out.y.data(), out.u.data(), out.v.data()};
 	const int rows[3] = {width, cw, cw};
 	convert_to_yuv420(yuv420_matrix(bt709, full), pixels.data(), width * 4, width, height,
@@ -63,11 +82,8 @@ Planes Ours(const std::vector<uint8>& pixels, int width, int height, bool bt709,
 
 Planes Swscale(const std::vector<uint8>& pixels, int width, int height, bool bt709, bool full)
 {
-	Planes out{{}, {}, {}, width, height};
-	const int cw = out.ChromaWidth(), ch = (height + 1) / 2;
-	out.y.resize(size_t(width) * size_t(height));
-	out.u.resize(size_t(cw) * size_t(ch));
-	out.v.resize(size_t(cw) * size_t(ch));
+	Planes out = Planes::Sized(width, height);
+	const int cw = out.ChromaWidth();
 	SwsContext* scaler = sws_getContext(width, height, AV_PIX_FMT_BGR0, width, height,
 		AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
 		nullptr, nullptr);
@@ -100,7 +116,7 @@ int WorstDifference(const std::vector<uint8>& a, const std::vector<uint8>& b)
 void ExactChroma(const std::vector<uint8>& pixels, int width, int height, int cx, int cy,
 	bool bt709, bool full, double* u, double* v)
 {
-	const double kr = bt709 ? 0.2126 : 0.299, kb = bt709 ? 0.0722 : 0.114;
+	const double kr = RedWeight(bt709), kb = BlueWeight(bt709);
 	double r = 0, g = 0, b = 0;
 	for (int dy = 0; dy < 2; dy++) {
 		for (int dx = 0; dx < 2; dx++) {
@@ -148,7 +164,7 @@ TEST(Yuv420Rows, OddSizesKeepTheirEdgeColours)
 				SCOPED_TRACE(testing::Message() << size.width << "x" << size.height
 					<< (bt709 ? " BT.709" : " BT.601") << (full ? " full" : " limited"));
 				const Planes ours = Ours(pixels, size.width, size.height, bt709, full);
-				const double kr = bt709 ? 0.2126 : 0.299, kb = bt709 ? 0.0722 : 0.114;
+				const double kr = RedWeight(bt709), kb = BlueWeight(bt709);
 				double worst = 0;
 				for (size_t i = 0; i < ours.y.size(); i++) {
 					const uint8* p = &pixels[i * 4];
