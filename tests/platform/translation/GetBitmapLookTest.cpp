@@ -190,22 +190,6 @@ Image HalfTransparent(int bands)
 		bands == 2 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB);
 }
 
-Image SixteenBitRgba()
-{
-	Image eight = HalfTransparent(4);
-	VipsImage* scaled = nullptr;
-	EXPECT_EQ(vips_linear1(eight.get(), &scaled, 257.0, 0.0, nullptr), 0);
-	Image holder(scaled);
-	VipsImage* cast = nullptr;
-	EXPECT_EQ(vips_cast(holder.get(), &cast, VIPS_FORMAT_USHORT, nullptr), 0);
-	Image holder2(cast);
-	VipsImage* tagged = nullptr;
-	EXPECT_EQ(vips_copy(holder2.get(), &tagged, "interpretation", VIPS_INTERPRETATION_RGB16,
-				  nullptr),
-		0);
-	return Image(tagged);
-}
-
 TEST(GetBitmapLook, TransparencyIsCompositedOverBlack)
 {
 	StartVips();
@@ -222,7 +206,8 @@ TEST(GetBitmapLook, TransparencyIsCompositedOverBlack)
 		{"rgba.webp[lossless]", [] { return HalfTransparent(4); }, halfColour},
 		{"rgba.tif", [] { return HalfTransparent(4); }, halfColour},
 		{"greyalpha.png", [] { return HalfTransparent(2); }, halfGrey},
-		{"rgba16.png", SixteenBitRgba, halfColour},
+		{"rgba16.png", [] { return SixteenBit(HalfTransparent(4), VIPS_INTERPRETATION_RGB16); },
+			halfColour},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);

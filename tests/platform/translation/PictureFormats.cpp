@@ -32,20 +32,6 @@ Image Greys(int width, int height, int bands)
 	return FromPixels(pixels, width, height, bands, VIPS_INTERPRETATION_B_W);
 }
 
-// The same picture at 16 bits a sample (each 8-bit value v becomes v * 257).
-Image SixteenBit(Image image, VipsInterpretation interpretation)
-{
-	VipsImage* scaled = nullptr;
-	EXPECT_EQ(vips_linear1(image.get(), &scaled, 257.0, 0.0, nullptr), 0);
-	Image holder(scaled);
-	VipsImage* cast = nullptr;
-	EXPECT_EQ(vips_cast(holder.get(), &cast, VIPS_FORMAT_USHORT, nullptr), 0);
-	Image holder2(cast);
-	VipsImage* tagged = nullptr;
-	EXPECT_EQ(vips_copy(holder2.get(), &tagged, "interpretation", interpretation, nullptr), 0);
-	return Image(tagged);
-}
-
 // Two pages stacked; a reader must give the first.
 Image TwoPages(Image first, Image second, int pageHeight)
 {

@@ -38,6 +38,19 @@ void StartVips()
 	ASSERT_TRUE(started);
 }
 
+Image SixteenBit(Image image, VipsInterpretation interpretation)
+{
+	VipsImage* scaled = nullptr;
+	EXPECT_EQ(vips_linear1(image.get(), &scaled, 257.0, 0.0, nullptr), 0);
+	Image holder(scaled);
+	VipsImage* cast = nullptr;
+	EXPECT_EQ(vips_cast(holder.get(), &cast, VIPS_FORMAT_USHORT, nullptr), 0);
+	Image holder2(cast);
+	VipsImage* tagged = nullptr;
+	EXPECT_EQ(vips_copy(holder2.get(), &tagged, "interpretation", interpretation, nullptr), 0);
+	return Image(tagged);
+}
+
 Image FromPixels(const std::vector<uint8>& pixels, int width, int height, int bands,
 	VipsInterpretation interpretation)
 {

@@ -47,6 +47,10 @@ Image TwoColours(int width, int height, Rgb left, Rgb right);
 Image FromPixels(const std::vector<uint8>& pixels, int width, int height, int bands,
 	VipsInterpretation interpretation);
 
+// The same picture at 16 bits a sample (each 8-bit value v becomes v * 257), tagged with
+// interpretation.
+Image SixteenBit(Image image, VipsInterpretation interpretation);
+
 // Writes image to path (libvips chooses the format by the name; "[...]" gives save options).
 // Fails the calling test when libvips cannot.
 void Save(VipsImage* image, const std::string& pathWithOptions);
