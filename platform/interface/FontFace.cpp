@@ -188,11 +188,9 @@ const FontFace::AsciiAdvances* FontFace::Ascii(float size) const
 			cairo_glyph_free(glyphs);
 			return nullptr;
 		}
-		cairo_text_extents_t extents;
-		cairo_scaled_font_glyph_extents(scaled, glyphs, 1, &extents);
+		const unsigned long glyph = glyphs[0].index;
 		cairo_glyph_free(glyphs);
-		(*advances)[size_t(c - ' ')] = uint16(std::clamp(std::lround(extents.x_advance), 0L,
-			65535L));
+		(*advances)[size_t(c - ' ')] = uint16(hinted_advance(scaled, glyph));
 	}
 	std::lock_guard lock(fLock);
 	try {
@@ -201,4 +199,12 @@ const FontFace::AsciiAdvances* FontFace::Ascii(float size) const
 	} catch (const std::bad_alloc&) {
 		return nullptr;
 	}
+}
+
+int32 hinted_advance(cairo_scaled_font_t* font, unsigned long glyph)
+{
+	const cairo_glyph_t one{glyph, 0, 0};
+	cairo_text_extents_t extents;
+	cairo_scaled_font_glyph_extents(font, &one, 1, &extents);
+	return int32(std::clamp(std::lround(extents.x_advance), 0L, 32767L));
 }

@@ -48,6 +48,9 @@ private:
 	mutable std::map<float, std::unique_ptr<AsciiAdvances>> fAscii;
 };
 
+// The hinted advance of glyph in font, in whole pixels (0 to 32767): how far the pen moves.
+int32 hinted_advance(cairo_scaled_font_t* font, unsigned long glyph);
+
 // The face of an installed family and style (the family's nearest style when it lacks that
 // one), or NULL when fontconfig knows no such family (unless exactFamily is false: then
 // fontconfig's nearest font of any family). Faces are made once and kept.

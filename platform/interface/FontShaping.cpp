@@ -149,12 +149,8 @@ struct PangoState {
 		std::vector<int16>& advances = found->second;
 		if (glyph >= advances.size())
 			advances.resize(size_t(glyph) + 1, -1);
-		if (advances[glyph] < 0) {
-			const cairo_glyph_t one{glyph, 0, 0};
-			cairo_text_extents_t extents;
-			cairo_scaled_font_glyph_extents(font, &one, 1, &extents);
-			advances[glyph] = int16(std::clamp(std::lround(extents.x_advance), 0L, 32767L));
-		}
+		if (advances[glyph] < 0)
+			advances[glyph] = int16(hinted_advance(font, glyph));
 		return advances[glyph] * PANGO_SCALE;
 	}
 
