@@ -225,11 +225,4 @@ void convert_to_yuv420(const Yuv420Matrix& matrix, const uint8* source, int32 by
 	}
 }
 
-void convert_to_yuv420(const Yuv420Matrix& matrix, const uint8* source, int32 bytesPerRow,
-	int32 width, int32 height, uint8* const planes[3], const int planeBytesPerRow[3])
-{
-	convert_to_yuv420(matrix, source, bytesPerRow, width, height, planes, planeBytesPerRow,
-		true);
-}
-
 }  // namespace BPrivate::media

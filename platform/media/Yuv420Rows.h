@@ -24,18 +24,15 @@ struct Yuv420Matrix {
 // bt709: BT.709's matrix, else BT.601's; fullRange: 0 to 255 (JPEG's), else 16 to 235 and 240.
 Yuv420Matrix yuv420_matrix(bool bt709, bool fullRange);
 
-// Converts width x height pixels of source (rows bytesPerRow apart) into the three planes.
+// Converts width x height pixels of source (rows bytesPerRow apart) into the three planes,
+// with vector instructions where the processor has them, unless vectors is false (for comparing:
+// both give the same bytes).
 void convert_to_yuv420(const Yuv420Matrix& matrix, const uint8* source, int32 bytesPerRow,
-	int32 width, int32 height, uint8* const planes[3], const int planeBytesPerRow[3]);
+	int32 width, int32 height, uint8* const planes[3], const int planeBytesPerRow[3],
+	bool vectors = true);
 
 // Whether this processor has the vector instructions the conversion above uses.
 bool yuv420_has_vectors();
-
-// The conversion with (at most where the processor has them) or without vector instructions,
-// for comparing the two: they give the same bytes.
-void convert_to_yuv420(const Yuv420Matrix& matrix, const uint8* source, int32 bytesPerRow,
-	int32 width, int32 height, uint8* const planes[3], const int planeBytesPerRow[3],
-	bool vectors);
 
 }  // namespace BPrivate::media
 
