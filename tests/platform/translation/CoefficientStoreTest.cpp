@@ -131,7 +131,8 @@ TEST(CoefficientStore, PixelsFromCompactBlocksAreTheSame)
 	}
 }
 
-// libjpeg's own reading of a file's coefficients, for comparing; false when it fails.
+// libjpeg's own reading of a file's coefficients, for comparing; false when the file cannot be
+// opened. A libjpeg error ends the test program, as libjpeg's default handler does.
 bool PlainCoefficients(const std::string& path, std::vector<std::vector<int16>>* components)
 {
 	std::FILE* file = std::fopen(path.c_str(), "rb");
