@@ -1,9 +1,12 @@
 // Window: Frameloom's main window. It turns an invoked picture-list entry into a preview request
-// for the application, and ends the application when it is closed.
+// for the application, opens the preview's context menu on the secondary mouse button, and ends
+// the application when it is closed.
 #ifndef APP_WINDOW_H
 #define APP_WINDOW_H
 
 #include <Window.h>
+
+class BPopUpMenu;
 
 class Window : public BWindow {
 public:
@@ -12,8 +15,20 @@ public:
 	Window(BRect frame, const char* title, window_type type, uint32 flags,
 		uint32 workspace = B_CURRENT_WORKSPACE);
 
+	virtual ~Window();
+
+	virtual void DispatchMessage(BMessage* msg, BHandler* handler);
 	virtual void MessageReceived(BMessage* msg);
 	virtual bool QuitRequested();
+
+	// The menu (owned by the window from now on) that a secondary click on view opens.
+	void SetPreviewMenu(BView* view, BPopUpMenu* menu);
+
+private:
+	bool OpenPreviewMenu(BMessage* mouseDown);
+
+	BView* mPreview;
+	BPopUpMenu* mPreviewMenu;
 };
 
 #endif

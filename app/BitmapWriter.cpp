@@ -1,6 +1,7 @@
 #include "BitmapWriter.h"
 
 #include "AppWindow.h"
+#include "RenderChoices.h"
 
 #include <BitmapMovie.h>
 
@@ -36,7 +37,10 @@ BitmapWriter::BitmapWriter(const char* signature)
 	  mFormat(),
 	  // No family is chosen until the format menu is built; none has this one.
 	  mFamily(B_ANY_FORMAT_FAMILY),
-	  mCodec()
+	  mCodec(),
+	  mPlacement(kPlaceStretch),
+	  mHoldSeconds(0.0f),
+	  mPreviewMenu(NULL)
 {
 	mCodec.id = -1;
 }
@@ -61,6 +65,12 @@ void BitmapWriter::MessageReceived(BMessage* msg)
 		case MSG_DISPLAY_BITMAP:
 			DisplayBitmap();
 			break;
+		case MSG_SET_PLACEMENT:
+			SetPlacement(msg);
+			break;
+		case MSG_SET_HOLD:
+			SetHold(msg);
+			break;
 		default:
 			BApplication::MessageReceived(msg);
 			break;
@@ -71,6 +81,7 @@ void BitmapWriter::ReadyToRun()
 {
 	SetUpFormat();
 	BuildWindow();
+	BuildPreviewMenu();
 }
 
 void BitmapWriter::SetUpFormat()

@@ -23,6 +23,7 @@ class BTextControl;
 class BView;
 class BitmapMovie;
 class DDListView;
+class PreviewMenu;
 class Window;
 
 // Message codes.
@@ -63,6 +64,11 @@ private:
 	void ChooseFormat(BMessage* msg);
 	void ChooseCodec(BMessage* msg);
 	void DisplayBitmap();
+	// The preview's context menu, and the choices it sends (RenderChoices.h).
+	void BuildPreviewMenu();
+	void SetPlacement(BMessage* msg);
+	void SetHold(BMessage* msg);
+	void MarkChoices();
 
 	BitmapMovie* mMovie;
 	Window* mWindow;
@@ -90,6 +96,10 @@ private:
 	media_format mFormat;
 	media_format_family mFamily;
 	media_codec_info mCodec;
+	// Where each picture is placed in the frame and how long it shows; kept for the run.
+	int32 mPlacement;
+	float mHoldSeconds;
+	PreviewMenu* mPreviewMenu;
 };
 
 #endif

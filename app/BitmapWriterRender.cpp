@@ -1,10 +1,13 @@
 // "Create Movie": the command that freezes the window's controls, reads the frame size and rate,
-// and the rendering loop that writes one key frame for every picture of the list.
+// and the rendering loop that writes one key frame for every picture of the list, placed in the
+// frame and held for as long as the preview's context menu says.
 #include "BitmapWriter.h"
 
 #include "AppWindow.h"
 #include "ErrorLine.h"
 #include "FrameFormat.h"
+#include "PicturePlacer.h"
+#include "RenderChoices.h"
 
 #include <BitmapMovie.h>
 #include <DDListView.h>
@@ -147,6 +150,8 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 	view->SetPenSize(1.0);
 	frame->AddChild(view);
 	const BRect dst = frame->Bounds();
+	const PicturePlacer placer(mPlacement);
+	const int32 heldFrames = HeldFrames(mHoldSeconds, mFormat.u.raw_video.field_rate);
 
 	mStatus->SetMaxValue(paths->CountItems());
 	for (int32 i = 0; i < paths->CountItems(); i++) {
@@ -156,7 +161,7 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 		BBitmap* picture = BTranslationUtils::GetBitmap(path, NULL);
 		const bool loaded = picture != NULL;
 		if (loaded) {
-			view->DrawBitmap(picture, dst);
+			placer.Draw(view, picture, dst);
 			delete picture;
 		}
 		view->Sync();
@@ -176,7 +181,7 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 		UnlockWindow(mWindow, locked);
 
 		frame->LockBits(NULL);
-		status = mMovie->WriteFrame(frame, true);
+		status = mMovie->WriteFrame(frame, true, heldFrames);
 		frame->UnlockBits();
 		if (status != B_OK) {
 			fprintf(stderr, "ERROR:  WriteFrame() returned 0x%lx (%s)\n", StatusCode(status),

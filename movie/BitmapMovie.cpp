@@ -54,7 +54,12 @@ status_t BitmapMovie::CreateFile(const entry_ref& ref, const media_file_format& 
 
 status_t BitmapMovie::WriteFrame(BBitmap* bitmap, bool isKeyFrame)
 {
-	if (bitmap == NULL)
+	return WriteFrame(bitmap, isKeyFrame, 1);
+}
+
+status_t BitmapMovie::WriteFrame(BBitmap* bitmap, bool isKeyFrame, int32 frames)
+{
+	if (bitmap == NULL || frames < 1)
 		return B_BAD_VALUE;
 	if (!mIsOpen)
 		return B_NO_INIT;
@@ -70,7 +75,10 @@ status_t BitmapMovie::WriteFrame(BBitmap* bitmap, bool isKeyFrame)
 			return status;
 		mHeaderCommitted = true;
 	}
-	return mTrack->WriteFrames(bitmap->Bits(), 1, isKeyFrame ? B_MEDIA_KEY_FRAME : 0);
+	const int32 flags = isKeyFrame ? B_MEDIA_KEY_FRAME : 0;
+	if (frames == 1)
+		return mTrack->WriteFrames(bitmap->Bits(), 1, flags);
+	return mTrack->WriteHeldFrame(bitmap->Bits(), frames, flags);
 }
 
 status_t BitmapMovie::CloseFile()

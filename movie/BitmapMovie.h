@@ -29,6 +29,9 @@ public:
 	// bitmap of another extent or colour space; else the header's status (the first frame) or
 	// the track's.
 	status_t WriteFrame(BBitmap* bitmap, bool isKeyFrame);
+	// The same, the frame shown for `frames` frames of the movie (the track stores it as
+	// cheaply as its format allows); B_BAD_VALUE for fewer than one.
+	status_t WriteFrame(BBitmap* bitmap, bool isKeyFrame, int32 frames);
 
 	// Finishes and frees the file; B_OK when none is open, else the platform's close status.
 	status_t CloseFile();

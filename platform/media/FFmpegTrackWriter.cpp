@@ -39,6 +39,19 @@ bool IsX264(const EncoderEntry& encoder)
 	return strncmp(encoder.name, "libx264", 7) == 0;
 }
 
+// Whether the container keeps each frame's own time, so that a picture held for several frames
+// is stored once. Ogg gives every packet one frame's length on reading, and in MPEG streams a
+// gap breaks their timing rules (players take a long one for a jump): there, held pictures are
+// encoded again for every frame.
+bool HoldsByTimestamps(const FormatEntry& format)
+{
+	for (const char* muxer : {"ogv", "ogg", "mpeg", "mpegts"}) {
+		if (strcmp(format.muxer, muxer) == 0)
+			return false;
+	}
+	return true;
+}
+
 // NTSC-style rates (29.97 = 30000/1001) exactly, others as a close fraction.
 AVRational RateFor(float fieldRate)
 {
@@ -175,6 +188,7 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 
 	if (raw.display.bytes_per_row == 0)
 		raw.display.bytes_per_row = rowBytes;
+	const bool holdsByTimestamps = HoldsByTimestamps(fileFormat);
 	std::unique_ptr<FFmpegTrackWriter> track(new(std::nothrow) FFmpegTrackWriter(muxer,
 		*encoder, avCodec, *format, pixelFormat, colour_tags(*encoder, fileFormat, width, height),
 		ioStatus));
@@ -182,6 +196,7 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 		*why = B_NO_MEMORY;
 		return nullptr;
 	}
+	track->fHoldsByTimestamps = holdsByTimestamps;
 
 	// The encoder is opened once now to learn whether it takes this size and rate; the real one
 	// opens at CommitHeader(), after the quality is known.
@@ -272,6 +287,11 @@ status_t FFmpegTrackWriter::Configure(AVCodecContext* context, AVDictionary** op
 
 	if (fEncoder.options[0] != '\0'
 		&& av_dict_parse_string(options, fEncoder.options, "=", ":", 0) < 0)
+		return B_NO_MEMORY;
+	// x264's rate control weighs a frame by the time it is shown, and gives a held picture
+	// several times the bits; as a constant-rate stream it gives it what any frame gets.
+	if (IsX264(fEncoder) && fHoldsByTimestamps
+		&& av_dict_set(options, "x264-params", "force-cfr=1", 0) < 0)
 		return B_NO_MEMORY;
 
 	float value = fEncoder.qualityBase + fEncoder.qualitySlope * quality;
@@ -399,6 +419,8 @@ void FFmpegTrackWriter::Release()
 {
 	StopWorker();
 	fReleased = true;
+	fLastHeld.reset();
+	fHeldLengths.clear();
 	fContext.reset();
 	fScaler.reset();
 	fSource.reset();
@@ -414,77 +436,101 @@ status_t FFmpegTrackWriter::WriteFrames(const void* data, int32 count, int32 fla
 		return B_NOT_ALLOWED;
 	if (!fContext)
 		return B_NO_INIT;
-	const uint32 bytesPerRow = fFormat.u.raw_video.display.bytes_per_row;
+	const size_t frameBytes = size_t(fFormat.u.raw_video.display.bytes_per_row)
+		* size_t(fHeight);
 	const uint8* source = static_cast<const uint8*>(data);
-	const float quality = fQuality < 0.0f ? kDefaultQuality : fQuality;
 	for (int32 i = 0; i < count; i++) {
-		Job job;
-		{
-			std::unique_lock<std::mutex> lock(fLock);
-			fChanged.wait(lock, [this] {
-				return fFramesInFlight < fMaximumInFlight || fError != B_OK;
-			});
-			if (fError != B_OK)
-				return fError;
-			if (!fFreeJobs.empty()) {
-				job = std::move(fFreeJobs.back());
-				fFreeJobs.pop_back();
-			}
-		}
-		if (!job.frame) {
-			job.frame.reset(av_frame_alloc());
-			if (!job.frame)
-				return Fail(B_NO_MEMORY);
-		} else if (!av_frame_is_writable(job.frame.get())) {
-			// The encoder still holds the old memory (frame threads, GIF's last frame): the
-			// frame gets new memory. The conversion fills it whole, so the old pictures need
-			// not be copied into it.
-			av_frame_unref(job.frame.get());
-		}
-		AVFrame* frame = job.frame.get();
-		if (frame->buf[0] == nullptr) {
-			frame->format = fPixelFormat;
-			frame->width = fWidth;
-			frame->height = fHeight;
-			if (av_frame_get_buffer(frame, 0) < 0)
-				return Fail(B_NO_MEMORY);
-		}
-		status_t status = Convert(source, &job);
+		status_t status = Submit(source, flags, 1);
 		if (status != B_OK)
-			return Fail(status);
-		// ProRes takes its header's tags from the frame.
-		tag_colours(fColour, frame);
-		frame->pts = fNextPts++;
-		bool key = (flags & B_MEDIA_KEY_FRAME) != 0;
-		frame->pict_type = key && fEncoder.keyFrames == KeyFrameControl::kPictureType
-			? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-		frame->key_frame = key ? 1 : 0;
-		if (fEncoder.quality == QualityControl::kQscale)
-			frame->quality = QscaleLambda(quality);
-		source += size_t(bytesPerRow) * size_t(fHeight);
-		job.quality = quality;
-
-		if (!fWorker.joinable()) {
-			ApplyQuality(quality);
-			status = Encode(frame);
-			if (status != B_OK)
-				return status;
-			std::lock_guard<std::mutex> lock(fLock);
-			fFreeJobs.push_back(std::move(job));
-			continue;
-		}
-		std::lock_guard<std::mutex> lock(fLock);
-		try {
-			fJobs.push_back(std::move(job));
-		} catch (const std::bad_alloc&) {
-			if (fError == B_OK)
-				fError = B_NO_MEMORY;
-			return fError;
-		}
-		fFramesInFlight++;
-		fChanged.notify_all();
+			return status;
+		source += frameBytes;
 	}
 	return Error();
+}
+
+status_t FFmpegTrackWriter::WriteHeldFrame(const void* data, int32 frames, int32 flags)
+{
+	if (frames <= 1 || fHoldsByTimestamps) {
+		if (fReleased)
+			return B_NOT_ALLOWED;
+		if (!fContext)
+			return B_NO_INIT;
+		status_t status = Submit(static_cast<const uint8*>(data), flags, std::max(frames, 1));
+		return status != B_OK ? status : Error();
+	}
+	return TrackWriter::WriteHeldFrame(data, frames, flags);
+}
+
+status_t FFmpegTrackWriter::Submit(const uint8* source, int32 flags, int32 held)
+{
+	const float quality = fQuality < 0.0f ? kDefaultQuality : fQuality;
+	Job job;
+	{
+		std::unique_lock<std::mutex> lock(fLock);
+		fChanged.wait(lock, [this] {
+			return fFramesInFlight < fMaximumInFlight || fError != B_OK;
+		});
+		if (fError != B_OK)
+			return fError;
+		if (!fFreeJobs.empty()) {
+			job = std::move(fFreeJobs.back());
+			fFreeJobs.pop_back();
+		}
+	}
+	if (!job.frame) {
+		job.frame.reset(av_frame_alloc());
+		if (!job.frame)
+			return Fail(B_NO_MEMORY);
+	} else if (!av_frame_is_writable(job.frame.get())) {
+		// The encoder still holds the old memory (frame threads, GIF's last frame, a held
+		// picture kept for the end): the frame gets new memory. The conversion fills it
+		// whole, so the old pictures need not be copied into it.
+		av_frame_unref(job.frame.get());
+	}
+	AVFrame* frame = job.frame.get();
+	if (frame->buf[0] == nullptr) {
+		frame->format = fPixelFormat;
+		frame->width = fWidth;
+		frame->height = fHeight;
+		if (av_frame_get_buffer(frame, 0) < 0)
+			return Fail(B_NO_MEMORY);
+	}
+	status_t status = Convert(source, &job);
+	if (status != B_OK)
+		return Fail(status);
+	// ProRes takes its header's tags from the frame.
+	tag_colours(fColour, frame);
+	frame->pts = fNextPts;
+	fNextPts += held;
+	bool key = (flags & B_MEDIA_KEY_FRAME) != 0;
+	frame->pict_type = key && fEncoder.keyFrames == KeyFrameControl::kPictureType
+		? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+	frame->key_frame = key ? 1 : 0;
+	if (fEncoder.quality == QualityControl::kQscale)
+		frame->quality = QscaleLambda(quality);
+	job.quality = quality;
+	job.held = held;
+
+	if (!fWorker.joinable()) {
+		ApplyQuality(quality);
+		status = EncodeJob(job);
+		if (status != B_OK)
+			return status;
+		std::lock_guard<std::mutex> lock(fLock);
+		fFreeJobs.push_back(std::move(job));
+		return B_OK;
+	}
+	std::lock_guard<std::mutex> lock(fLock);
+	try {
+		fJobs.push_back(std::move(job));
+	} catch (const std::bad_alloc&) {
+		if (fError == B_OK)
+			fError = B_NO_MEMORY;
+		return fError;
+	}
+	fFramesInFlight++;
+	fChanged.notify_all();
+	return B_OK;
 }
 
 // Converts one picture of the caller's into the job's frame with swscale; for a palette, copies
@@ -546,9 +592,52 @@ status_t FFmpegTrackWriter::Finish()
 		return B_NO_INIT;
 	StopWorker();
 	status_t status = Error();
+	if (status == B_OK)
+		status = WriteClosingRepeat();
 	if (status != B_OK)
 		return status;
 	return Encode(nullptr);
+}
+
+// Players end a movie where its last frame starts, or soon after (a frame's length counts for
+// little with them): a held last picture would flash by. Shown once more in the movie's last
+// frame, it lasts its whole time.
+status_t FFmpegTrackWriter::WriteClosingRepeat()
+{
+	if (!fLastHeld)
+		return B_OK;
+	FramePtr repeat(av_frame_clone(fLastHeld.get()));
+	fLastHeld.reset();
+	if (!repeat)
+		return Fail(B_NO_MEMORY);
+	const int64 last = fNextPts - 1;
+	// The held picture now ends where its repeat begins.
+	auto held = fHeldLengths.find(repeat->pts);
+	if (held != fHeldLengths.end())
+		held->second = last - repeat->pts;
+	repeat->pts = last;
+	repeat->pict_type = AV_PICTURE_TYPE_NONE;
+	repeat->key_frame = 0;
+	fHeldLengths[last] = 1;
+	return Encode(repeat.get());
+}
+
+// Encodes a job's picture, noting the length of a held one for its packet, and keeping it for
+// the closing repeat.
+status_t FFmpegTrackWriter::EncodeJob(const Job& job)
+{
+	fLastHeld.reset();
+	if (job.held > 1) {
+		try {
+			fHeldLengths[job.frame->pts] = job.held;
+		} catch (const std::bad_alloc&) {
+			return Fail(B_NO_MEMORY);
+		}
+		fLastHeld.reset(av_frame_clone(job.frame.get()));
+		if (!fLastHeld)
+			return Fail(B_NO_MEMORY);
+	}
+	return Encode(job.frame.get());
 }
 
 // Encodes the frames handed over, in order, each once it is ready, until it is stopped and none
@@ -574,7 +663,7 @@ void FFmpegTrackWriter::RunWorker()
 			}
 		}
 		ApplyQuality(job.quality);
-		Encode(job.frame.get());
+		EncodeJob(job);
 		std::lock_guard<std::mutex> lock(fLock);
 		fFreeJobs.push_back(std::move(job));
 		fFramesInFlight--;
@@ -661,6 +750,13 @@ status_t FFmpegTrackWriter::Encode(const AVFrame* frame)
 		if (result < 0)
 			return Fail(StatusFor(result));
 		AVPacket* packet = fPacket.get();
+		if (!fHeldLengths.empty()) {
+			auto held = fHeldLengths.find(packet->pts);
+			if (held != fHeldLengths.end()) {
+				packet->duration = held->second;
+				fHeldLengths.erase(held);
+			}
+		}
 		av_packet_rescale_ts(packet, fContext->time_base, fStream->time_base);
 		packet->stream_index = fStream->index;
 		result = av_interleaved_write_frame(fMuxer, packet);

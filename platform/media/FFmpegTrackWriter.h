@@ -17,6 +17,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -35,6 +36,7 @@ public:
 	status_t SetQuality(float quality) override;
 	status_t GetQuality(float* quality) const override;
 	status_t WriteFrames(const void* data, int32 count, int32 flags) override;
+	status_t WriteHeldFrame(const void* data, int32 frames, int32 flags) override;
 	status_t EncodedFormat(media_format* format) const override;
 
 	// Opens the encoder with the quality set by then and describes the stream to the muxer.
@@ -56,6 +58,7 @@ private:
 		// For a palette: the caller's picture as RGBA, until a quantizer fills `frame` from it.
 		std::vector<uint8> picture;
 		float quality = 0.0f;
+		int32 held = 1;       // frames the picture is shown for
 		bool taken = false;   // a quantizer works on it
 		bool ready = false;   // `frame` holds the picture
 	};
@@ -65,7 +68,12 @@ private:
 		const status_t* ioStatus);
 
 	status_t Configure(AVCodecContext* context, AVDictionary** options, float quality) const;
+	// Converts one picture and hands it to the encoder, shown for `held` frames.
+	status_t Submit(const uint8* source, int32 flags, int32 held);
+	status_t EncodeJob(const Job& job);
 	status_t Encode(const AVFrame* frame);
+	// The last picture once more, one frame before the movie's end, when it was held.
+	status_t WriteClosingRepeat();
 	status_t Fail(status_t status);
 	status_t Error();
 	status_t StatusFor(int error) const;
@@ -99,6 +107,13 @@ private:
 	FramePtr fSource;
 	PacketPtr fPacket;
 	int64 fNextPts = 0;
+	// Whether a held picture is stored once, with the time up to the next one as its length
+	// (else it is encoded once for every frame it is shown).
+	bool fHoldsByTimestamps = false;
+	// The encoder's thread's: the lengths of held pictures by their timestamps, until their
+	// packets come out, and the last picture when it was held.
+	std::map<int64, int64> fHeldLengths;
+	FramePtr fLastHeld;
 	bool fReleased = false;
 
 	std::mutex fLock;

@@ -19,6 +19,15 @@ public:
 	virtual status_t SetQuality(float quality) = 0;
 	virtual status_t GetQuality(float* quality) const = 0;
 	virtual status_t WriteFrames(const void* data, int32 count, int32 flags) = 0;
+	// One picture shown for `frames` frames. Unless the writer stores it more cheaply, it is
+	// written that many times, the first time with `flags`.
+	virtual status_t WriteHeldFrame(const void* data, int32 frames, int32 flags)
+	{
+		status_t status = WriteFrames(data, 1, flags);
+		for (int32 i = 1; i < frames && status == B_OK; i++)
+			status = WriteFrames(data, 1, flags & ~B_MEDIA_KEY_FRAME);
+		return status;
+	}
 	virtual status_t EncodedFormat(media_format* format) const = 0;
 };
 

@@ -27,6 +27,13 @@ status_t BMediaTrack::WriteFrames(const void* data, int32 count, int32 flags)
 	return fWriter->WriteFrames(data, count, flags);
 }
 
+status_t BMediaTrack::WriteHeldFrame(const void* data, int32 frames, int32 flags)
+{
+	if (data == nullptr || frames < 1)
+		return B_BAD_VALUE;
+	return fWriter->WriteHeldFrame(data, frames, flags);
+}
+
 status_t BMediaTrack::EncodedFormat(media_format* format) const
 {
 	if (format == nullptr)

@@ -24,6 +24,13 @@ public:
 	// reused as soon as the call returns. Encoding may go on after that; a failure is then
 	// returned by a later call or by BMediaFile::CloseFile(). After CloseFile(): B_NOT_ALLOWED.
 	status_t WriteFrames(const void* data, int32 count, int32 flags = 0);
+	// One frame's picture shown for `frames` frames of the track's rate: the movie's time goes
+	// on by that many frames. Where the file format has frames of their own length (AVI, MP4,
+	// QuickTime, Matroska, WebM, ASF, FLV, GIF, APNG) the picture is stored once, and the last
+	// picture of the movie once more at its end, so that players show it for its whole time;
+	// elsewhere (MPEG streams, Ogg) it is encoded `frames` times. flags as for WriteFrames(),
+	// for the first of them. B_BAD_VALUE for fewer than one frame.
+	status_t WriteHeldFrame(const void* data, int32 frames, int32 flags = 0);
 
 	// The encoded format of the track.
 	status_t EncodedFormat(media_format* format) const;
