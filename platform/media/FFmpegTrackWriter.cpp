@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <system_error>
 
@@ -39,17 +40,34 @@ bool IsX264(const EncoderEntry& encoder)
 	return strncmp(encoder.name, "libx264", 7) == 0;
 }
 
+bool IsMuxer(const FormatEntry& format, std::initializer_list<const char*> muxers)
+{
+	for (const char* muxer : muxers) {
+		if (strcmp(format.muxer, muxer) == 0)
+			return true;
+	}
+	return false;
+}
+
 // Whether the container keeps each frame's own time, so that a picture held for several frames
 // is stored once. Ogg gives every packet one frame's length on reading, and in MPEG streams a
-// gap breaks their timing rules (players take a long one for a jump): there, held pictures are
-// encoded again for every frame.
-bool HoldsByTimestamps(const FormatEntry& format)
+// gap breaks their timing rules (players take a long one for a jump). AVI has no presentation
+// times: a frame shows at its place in the stream, which for x264's reordered frames is not
+// their own once the gaps differ from frame to frame. There, held pictures are encoded again
+// for every frame.
+bool HoldsByTimestamps(const FormatEntry& format, const EncoderEntry& encoder)
 {
-	for (const char* muxer : {"ogv", "ogg", "mpeg", "mpegts"}) {
-		if (strcmp(format.muxer, muxer) == 0)
-			return false;
-	}
-	return true;
+	if (IsMuxer(format, {"ogv", "ogg", "mpeg", "mpegts"}))
+		return false;
+	return !(IsMuxer(format, {"avi"}) && IsX264(encoder));
+}
+
+// Whether a held last picture is shown once more at the movie's end (WriteClosingRepeat()).
+// GIF and APNG store each frame's delay; their muxers give the last frame the delay of the one
+// before it, which a repeat would make the held time once more.
+bool WantsClosingRepeat(const FormatEntry& format)
+{
+	return !IsMuxer(format, {"gif", "apng"});
 }
 
 // NTSC-style rates (29.97 = 30000/1001) exactly, others as a close fraction.
@@ -188,7 +206,7 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 
 	if (raw.display.bytes_per_row == 0)
 		raw.display.bytes_per_row = rowBytes;
-	const bool holdsByTimestamps = HoldsByTimestamps(fileFormat);
+	const bool holdsByTimestamps = HoldsByTimestamps(fileFormat, *encoder);
 	std::unique_ptr<FFmpegTrackWriter> track(new(std::nothrow) FFmpegTrackWriter(muxer,
 		*encoder, avCodec, *format, pixelFormat, colour_tags(*encoder, fileFormat, width, height),
 		ioStatus));
@@ -197,6 +215,7 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 		return nullptr;
 	}
 	track->fHoldsByTimestamps = holdsByTimestamps;
+	track->fClosingRepeat = WantsClosingRepeat(fileFormat);
 
 	// The encoder is opened once now to learn whether it takes this size and rate; the real one
 	// opens at CommitHeader(), after the quality is known.
@@ -633,9 +652,11 @@ status_t FFmpegTrackWriter::EncodeJob(const Job& job)
 		} catch (const std::bad_alloc&) {
 			return Fail(B_NO_MEMORY);
 		}
-		fLastHeld.reset(av_frame_clone(job.frame.get()));
-		if (!fLastHeld)
-			return Fail(B_NO_MEMORY);
+		if (fClosingRepeat) {
+			fLastHeld.reset(av_frame_clone(job.frame.get()));
+			if (!fLastHeld)
+				return Fail(B_NO_MEMORY);
+		}
 	}
 	return Encode(job.frame.get());
 }

@@ -110,6 +110,7 @@ private:
 	// Whether a held picture is stored once, with the time up to the next one as its length
 	// (else it is encoded once for every frame it is shown).
 	bool fHoldsByTimestamps = false;
+	bool fClosingRepeat = true;
 	// The encoder's thread's: the lengths of held pictures by their timestamps, until their
 	// packets come out, and the last picture when it was held.
 	std::map<int64, int64> fHeldLengths;
