@@ -2,9 +2,9 @@
 // copied into the frame bitmap, then written as a key frame), and prints the seconds the movie
 // took (run.sh times the whole command, as it does ffmpeg).
 //
-// movie_bench FRAMES.raw WIDTH HEIGHT COUNT MUXER ENCODER QUALITY OUTPUT
+// movie_bench FRAMES.raw WIDTH HEIGHT COUNT MUXER ENCODER QUALITY OUTPUT [HOLD]
 // The raw file holds whole frames; they are used in turn, from the start again when they run
-// out, until COUNT frames are written.
+// out, until COUNT frames are written, each shown for HOLD frames of the movie (default 1).
 #include <BenchMedia.h>
 #include <BitmapMovie.h>
 
@@ -18,8 +18,9 @@
 
 int main(int argc, char** argv)
 {
-	if (argc != 9) {
-		fprintf(stderr, "usage: %s FRAMES.raw WIDTH HEIGHT COUNT MUXER ENCODER QUALITY OUTPUT\n",
+	if (argc != 9 && argc != 10) {
+		fprintf(stderr,
+			"usage: %s FRAMES.raw WIDTH HEIGHT COUNT MUXER ENCODER QUALITY OUTPUT [HOLD]\n",
 			argv[0]);
 		return 2;
 	}
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
 	const int count = atoi(argv[4]);
 	const float quality = float(atof(argv[7]));
 	const std::string output = argv[8];
+	const int hold = argc == 10 ? atoi(argv[9]) : 1;
 
 	// Read whole, in one piece: ffmpeg reads its input as fast.
 	std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
@@ -37,7 +39,7 @@ int main(int argc, char** argv)
 		raw.clear();
 	const size_t frameBytes = size_t(width) * size_t(height) * 4;
 	const size_t frames = raw.size() / frameBytes;
-	if (width <= 0 || height <= 0 || count <= 0 || frames == 0) {
+	if (width <= 0 || height <= 0 || count <= 0 || frames == 0 || hold < 1) {
 		fprintf(stderr, "no frames of %d x %d in %s\n", width, height, argv[1]);
 		return 2;
 	}
@@ -69,7 +71,7 @@ int main(int argc, char** argv)
 		status = movie.GetTrack()->SetQuality(quality);
 	for (int i = 0; i < count && status == B_OK; i++) {
 		memcpy(frame.Bits(), raw.data() + (size_t(i) % frames) * frameBytes, frameBytes);
-		status = movie.WriteFrame(&frame, true);
+		status = movie.WriteFrame(&frame, true, hold);
 	}
 	status_t closeStatus = movie.CloseFile();
 	if (status == B_OK)
