@@ -64,6 +64,8 @@ private:
 	void ChooseFormat(BMessage* msg);
 	void ChooseCodec(BMessage* msg);
 	void DisplayBitmap();
+	// Where in the preview a frame of video's size is shown (the window locked).
+	BRect PreviewFrame(const media_raw_video_format& video) const;
 	// The preview's context menu, and the choices it sends (RenderChoices.h).
 	void BuildPreviewMenu();
 	void SetPlacement(BMessage* msg);

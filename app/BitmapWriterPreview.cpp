@@ -19,11 +19,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// The frame's shape at the largest size that fits the preview, centred in it.
-BRect FrameInPreview(BRect preview, const media_raw_video_format& video)
+// Stretched, the frame fills the preview; placed otherwise, it keeps its shape, as large as fits,
+// centred.
+BRect BitmapWriter::PreviewFrame(const media_raw_video_format& video) const
 {
+	const BRect preview = mBitmapView->Bounds();
+	if (mPlacement == kPlaceStretch)
+		return preview;
 	const float previewWidth = preview.Width() + 1;
 	const float previewHeight = preview.Height() + 1;
 	const float scale = std::min(previewWidth / video.display.line_width,
@@ -34,8 +36,6 @@ BRect FrameInPreview(BRect preview, const media_raw_video_format& video)
 	const float top = preview.top + std::floor((previewHeight - height) / 2);
 	return BRect(left, top, left + width - 1, top + height - 1);
 }
-
-}  // namespace
 
 void BitmapWriter::DisplayBitmap()
 {
@@ -63,7 +63,7 @@ void BitmapWriter::DisplayBitmap()
 	BBitmap* placed = NULL;
 	BRect placedRect;
 	if (mPlacement != kPlaceStretch && mWindowMessenger.LockTarget()) {
-		placedRect = FrameInPreview(mBitmapView->Bounds(), video);
+		placedRect = PreviewFrame(video);
 		mWindow->Unlock();
 		placed = new BBitmap(placedRect.OffsetToCopy(0, 0), B_BITMAP_ACCEPTS_VIEWS,
 			B_RGB32);

@@ -153,6 +153,16 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 	const PicturePlacer placer(mPlacement);
 	const int32 heldFrames = HeldFrames(mHoldSeconds, mFormat.u.raw_video.field_rate);
 
+	// A placed frame is shown in its own shape, on the preview's gray.
+	bool locked;
+	LockWindow(mWindowMessenger, &locked);
+	const BRect shown = locked ? PreviewFrame(mFormat.u.raw_video) : BRect();
+	if (locked && shown != mBitmapView->Bounds()) {
+		mBitmapView->SetHighColor(mBitmapView->ViewColor());
+		mBitmapView->FillRect(mBitmapView->Bounds());
+	}
+	UnlockWindow(mWindow, locked);
+
 	mStatus->SetMaxValue(paths->CountItems());
 	for (int32 i = 0; i < paths->CountItems(); i++) {
 		const char* path = static_cast<const char*>(paths->ItemAt(i));
@@ -175,9 +185,8 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 			break;
 		}
 
-		bool locked;
 		LockWindow(mWindowMessenger, &locked);
-		mBitmapView->DrawBitmap(frame, mBitmapView->Bounds());
+		mBitmapView->DrawBitmap(frame, shown);
 		UnlockWindow(mWindow, locked);
 
 		frame->LockBits(NULL);
@@ -195,9 +204,8 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 	frame->RemoveChild(view);
 	delete view;
 
-	bool locked;
 	LockWindow(mWindowMessenger, &locked);
-	mBitmapView->SetViewBitmap(frame, frame->Bounds(), mBitmapView->Bounds(), 0, 0);
+	mBitmapView->SetViewBitmap(frame, frame->Bounds(), shown, 0, 0);
 	mBitmapView->Invalidate(mBitmapView->Bounds());
 	UnlockWindow(mWindow, locked);
 

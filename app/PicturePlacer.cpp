@@ -13,7 +13,7 @@ namespace {
 
 // The blurred copy is made this many times smaller than the frame, blurred there and scaled
 // up: a wide blur for the cost of a small one.
-const int32 kBlurReduction = 16;
+const int32 kBlurReduction = 8;
 const int32 kBlurRadius = 2;
 const int32 kBlurPasses = 2;
 // What the blurred copy keeps of its brightness, in 256ths.

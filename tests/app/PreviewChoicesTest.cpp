@@ -268,6 +268,14 @@ TEST_F(PreviewChoices, ThePreviewShowsThePictureAsTheFrameWillHaveIt)
 	EXPECT_TRUE(Near(PreviewAt(160, 40), kBlack, 4)) << Describe(PreviewAt(160, 40));
 	EXPECT_TRUE(Near(PreviewAt(5, 120), kRed, 24)) << Describe(PreviewAt(5, 120));
 	EXPECT_TRUE(Near(PreviewAt(160, 230), kPanelGray, 4)) << Describe(PreviewAt(160, 230));
+
+	// The render's last frame stays in the preview in the same shape.
+	Type("filename", fFolder.File("wide.avi"));
+	CreateMovie();
+	EXPECT_TRUE(Near(PreviewAt(160, 10), kPanelGray, 4)) << Describe(PreviewAt(160, 10));
+	EXPECT_TRUE(Near(PreviewAt(160, 40), kBlack, 12)) << Describe(PreviewAt(160, 40));
+	EXPECT_TRUE(Near(PreviewAt(5, 120), kRed, 30)) << Describe(PreviewAt(5, 120));
+	EXPECT_TRUE(Near(PreviewAt(160, 230), kPanelGray, 4)) << Describe(PreviewAt(160, 230));
 }
 
 TEST_F(PreviewChoices, TheMovieHasEveryPicturePlacedAndHeld)
