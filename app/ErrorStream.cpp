@@ -27,11 +27,11 @@ BString Duration(bigtime_t time)
 
 }  // namespace
 
-ErrorStream::ErrorStream()
+ErrorStream::ErrorStream(int fd)
 	:
 	mStream(NULL),
 	mSaved(NULL),
-	mFd(STDERR_FILENO),
+	mFd(fd),
 	mTerminal(false),
 	mLineCounted(false),
 	mErrorLines(0),

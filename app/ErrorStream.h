@@ -17,7 +17,8 @@
 
 class ErrorStream {
 public:
-	ErrorStream();
+	// fd: where standard error goes (its own descriptor unless told).
+	explicit ErrorStream(int fd = 2);
 	~ErrorStream();
 
 	status_t Install();
