@@ -128,10 +128,22 @@ TEST(Package, BuildsCleanAndInstalledWithAptMakesAMovie)
 		EXPECT_EQ(depends.count(owner), 1u) << soname << " comes from " << owner;
 	}
 	EXPECT_GT(libraries, 5);
-	for (const std::string& name : depends) {
-		EXPECT_NE(Output("apt-cache policy " + Quoted(name)).find("Candidate:"),
-			std::string::npos) << name << " is no package of this system's archive";
+	// Each is a package of this system's archive: apt knows a version of it.
+	std::string names;
+	for (const std::string& name : depends)
+		names += " " + Quoted(name);
+	std::istringstream policy(Output("apt-cache policy" + names));
+	std::set<std::string> known;
+	std::string package;
+	for (std::string line; std::getline(policy, line);) {
+		if (!line.empty() && line[0] != ' ' && line.back() == ':')
+			package = line.substr(0, line.size() - 1);
+		else if (line.find("Candidate: ") != std::string::npos
+			&& line.find("(none)") == std::string::npos)
+			known.insert(package);
 	}
+	for (const std::string& name : depends)
+		EXPECT_EQ(known.count(name), 1u) << name << " is no package of this system's archive";
 
 	// Installed, as a user installs it.
 	if (geteuid() != 0)
@@ -162,6 +174,8 @@ TEST(Package, BuildsCleanAndInstalledWithAptMakesAMovie)
 	} purge;
 
 	EXPECT_EQ(LastLine(Output("command -v frameloom")), "/usr/bin/frameloom");
+	// The version resource survives the package's stripping.
+	EXPECT_EQ(Output("frameloom --version"), "0.1.0\n");
 	EXPECT_EQ(LastLine(Output("man -w frameloom")), "/usr/share/man/man1/frameloom.1.gz");
 	Output("man -l /usr/share/man/man1/frameloom.1.gz >/dev/null 2>&1", &status);
 	EXPECT_EQ(status, 0);
