@@ -17,8 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <pty.h>
+#include <regex>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,6 +75,45 @@ Outcome RunFrameloom(const std::string& folder, const std::vector<std::string>& 
 	const std::vector<char> bytes = ReadFile(out);
 	outcome.out.assign(bytes.begin(), bytes.end());
 	std::filesystem::remove(out);
+	return outcome;
+}
+
+// Runs frameloom in folder with its standard error on a terminal (standard output goes nowhere),
+// and gives what the terminal received, its line ends as the program wrote them.
+Outcome RunOnTerminal(const std::string& folder, const std::vector<std::string>& arguments)
+{
+	std::string command = "cd " + Quoted(folder)
+		+ " && exec env -u DISPLAY -u WAYLAND_DISPLAY " + Quoted(FRAMELOOM_COMMAND);
+	for (const std::string& argument : arguments)
+		command += " " + Quoted(argument);
+	command += " </dev/null >/dev/null";
+	Outcome outcome;
+	int terminal = -1;
+	const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+	if (child < 0)
+		return outcome;
+	if (child == 0) {
+		execl("/bin/sh", "sh", "-c", command.c_str(), (char*)nullptr);
+		_exit(127);
+	}
+	// Until the program has ended and the terminal is closed (EIO).
+	char buffer[4096];
+	for (;;) {
+		const ssize_t length = read(terminal, buffer, sizeof(buffer));
+		if (length > 0)
+			outcome.errors.append(buffer, size_t(length));
+		else if (length < 0 && errno == EINTR)
+			continue;
+		else
+			break;
+	}
+	close(terminal);
+	int status = 0;
+	waitpid(child, &status, 0);
+	outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	// The terminal turns each newline into a carriage return and a newline.
+	for (size_t at; (at = outcome.errors.find("\r\n")) != std::string::npos;)
+		outcome.errors.replace(at, 2, "\n");
 	return outcome;
 }
 
@@ -203,6 +248,64 @@ TEST_F(CommandLineRender, AnUnreadablePictureIsNamedAndEndsTheMovieBeforeIt)
 	const ReadMovie read = read_movie(fFolder.File("cut.avi"));
 	ASSERT_TRUE(read.opened) << read.error;
 	ExpectFrames(read, {kColours[0]});
+}
+
+TEST_F(CommandLineRender, OnATerminalOneProgressLineIsKeptBelowTheErrorLines)
+{
+	const std::string red = Picture("red.png", kColours[0]);
+	const std::string green = Picture("green.png", kColours[1]);
+	const std::string broken = Picture("broken.png", kColours[2], 300, 200);
+	std::vector<char> bytes = ReadFile(broken);
+	bytes.resize(bytes.size() / 2);
+	WriteFile(broken, bytes);
+
+	struct Case {
+		std::vector<std::string> pictures;
+		int status;
+		const char* last;  // the progress line left at the end
+	};
+	const Case cases[] = {
+		{{red, green, red}, 0, "3 of 3 pictures, "},
+		{{red, green, broken}, 1, "2 of 3 pictures, "},
+	};
+	const std::regex progress("[0-3] of 3 pictures, [0-9]+:[0-5][0-9] elapsed"
+		"(, [0-9]+:[0-5][0-9] left)?\n?");
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.last);
+		std::vector<std::string> arguments = {"--render", "progress.avi", "--size", "64x48"};
+		arguments.insert(arguments.end(), c.pictures.begin(), c.pictures.end());
+		const Outcome outcome = RunOnTerminal(fFolder.Path(), arguments);
+		EXPECT_EQ(outcome.status, c.status) << outcome.errors;
+
+		// Every piece starts on a line cleared in place: the progress line rewritten, or an
+		// error line printed over it. Nothing else is printed.
+		const std::string clear = "\r\033[K";
+		ASSERT_EQ(outcome.errors.compare(0, clear.size(), clear), 0) << outcome.errors;
+		std::vector<std::string> pieces;
+		for (size_t at = 0; at < outcome.errors.size();) {
+			const size_t next = outcome.errors.find(clear, at + clear.size());
+			pieces.push_back(outcome.errors.substr(at + clear.size(),
+				(next == std::string::npos ? outcome.errors.size() : next) - at - clear.size()));
+			at = next == std::string::npos ? outcome.errors.size() : next;
+		}
+		std::vector<std::string> errorLines;
+		for (const std::string& piece : pieces) {
+			if (piece.compare(0, 8, "ERROR:  ") == 0)
+				errorLines.push_back(piece);
+			else
+				EXPECT_TRUE(std::regex_match(piece, progress)) << "\"" << piece << "\"";
+		}
+		if (c.status == 0)
+			EXPECT_TRUE(errorLines.empty());
+		else
+			EXPECT_EQ(errorLines, std::vector<std::string>{
+				"ERROR:  unable to read picture \"" + broken + "\"\n"});
+		// The progress line stays, with its line ended, when the program ends.
+		ASSERT_FALSE(pieces.empty());
+		EXPECT_EQ(pieces.back().compare(0, strlen(c.last), c.last), 0) << pieces.back();
+		EXPECT_EQ(pieces.back().back(), '\n');
+		EXPECT_NE(pieces.back().find(" left"), std::string::npos) << pieces.back();
+	}
 }
 
 TEST_F(CommandLineRender, ACommandLineThatCannotBeUsedMakesNothingAndSaysWhat)
