@@ -1,8 +1,14 @@
 #include "BitmapWriter.h"
+#include "CommandLineProgram.h"
 
-int main()
+int main(int argc, char** argv)
 {
-	BitmapWriter app("application/x-Frameloom");
-	app.Run();
-	return 0;
+	// Started with no arguments, Frameloom is its window alone.
+	if (argc <= 1) {
+		BitmapWriter app("application/x-Frameloom");
+		app.Run();
+		return 0;
+	}
+	CommandLineProgram program;
+	return program.Run(argc, argv);
 }

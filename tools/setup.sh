@@ -28,6 +28,8 @@ packages=(
   xvfb xdotool x11-utils imagemagick webp libjpeg-turbo-progs
   # the X clipboard, set and read by the text fields' test under Xvfb
   xclip
+  # the Debian package: its dependencies worked out, and its check
+  dpkg-dev lintian
   "$@"
 )
 

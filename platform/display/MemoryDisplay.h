@@ -1,4 +1,5 @@
-// MemoryDisplay: a screen in memory, for tests. It has no thread of its own: windows draw into
+// MemoryDisplay: a screen in memory, for tests and for programs that run their windows with no
+// display (a render from the command line). It has no thread of its own: windows draw into
 // their surfaces as on the real screen, and a test acts on them the way a person would (clicks,
 // keys, typing, drops of files and text, the close button), waits until a window has caught up,
 // and reads what the window shows, pixel by pixel or as a PNG.

@@ -103,7 +103,7 @@ TEST_F(InstallTest, TheDesktopGetsTheProgramItsEntryAndIcons)
 	EXPECT_EQ(keys["Type"], "Application");
 	EXPECT_EQ(keys["Name"], "Frameloom");
 	EXPECT_EQ(keys["Comment"], version.short_info);
-	EXPECT_EQ(keys["Exec"], "Frameloom");
+	EXPECT_EQ(keys["Exec"], "frameloom %F");
 	EXPECT_EQ(keys["Categories"], "AudioVideo;Video;Graphics;");
 	ASSERT_FALSE(keys["Icon"].empty());
 
