@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "RenderChoices.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -43,6 +45,8 @@ const CommandLine::Option CommandLine::kOptions[] = {
 	{"--size", "WIDTHxHEIGHT", true, &CommandLine::SetSize},
 	{"--fps", "N", true, &CommandLine::SetFps},
 	{"--quality", "N", true, &CommandLine::SetQuality},
+	{"--place", "HOW", true, &CommandLine::SetPlacement},
+	{"--hold", "SECONDS", true, &CommandLine::SetHold},
 	{"--list", NULL, false, &CommandLine::SetList},
 	{"--help", NULL, false, &CommandLine::SetHelp},
 	{"--version", NULL, false, &CommandLine::SetVersion},
@@ -51,7 +55,9 @@ const CommandLine::Option CommandLine::kOptions[] = {
 CommandLine::CommandLine()
 	:
 	mMode(kWindow),
-	mQuality(-1)
+	mQuality(-1),
+	mPlacement(-1),
+	mHold(-1)
 {
 }
 
@@ -149,11 +155,16 @@ void CommandLine::PrintHelp(FILE* out)
 		"\n"
 		"  --render OUTPUT        make the movie OUTPUT with no window, then end\n"
 		"  --format NAME          the Format menu's label or the extension of its files\n"
-		"                         (default: the menu's first format)\n"
+		"                         (default: the one whose files end as OUTPUT does, else\n"
+		"                         the menu's first)\n"
 		"  --codec NAME           a Codec menu label, or a part of one (default: the first)\n"
 		"  --size WIDTHxHEIGHT    the frame size (default 768x576; 10 to 1280 x 10 to 1024)\n"
 		"  --fps N                frames per second (default 25; 1 to 60)\n"
 		"  --quality N            encoding quality, 1 to 100 (default 80)\n"
+		"  --place HOW            where each picture goes in the frame: stretch (default),\n"
+		"                         fit (whole, on black bars), blur (whole, on a blurred copy)\n"
+		"                         or fill (the frame covered, the overflow cut)\n"
+		"  --hold SECONDS         how long each picture shows, up to 60 (default: one frame)\n"
 		"  --list                 list the formats and their codecs\n"
 		"  --help                 show this help\n"
 		"  --version              show the version\n"
@@ -218,6 +229,49 @@ status_t CommandLine::SetQuality(const char* value)
 		mQuality = 1;
 	if (mQuality > 100)
 		mQuality = 100;
+	return B_OK;
+}
+
+status_t CommandLine::SetPlacement(const char* value)
+{
+	static const struct {
+		const char* name;
+		int32 placement;
+	} kPlacements[] = {
+		{"stretch", kPlaceStretch},
+		{"fit", kPlaceFit},
+		{"blur", kPlaceBlur},
+		{"fill", kPlaceFill},
+	};
+	for (const auto& placement : kPlacements) {
+		if (strcmp(value, placement.name) == 0) {
+			mPlacement = placement.placement;
+			return B_OK;
+		}
+	}
+	return Fail("placement '%s' is not one of stretch, fit, blur and fill", value);
+}
+
+status_t CommandLine::SetHold(const char* value)
+{
+	// Seconds as a plain decimal number: digits with at most one point among them.
+	bool digits = false;
+	bool point = false;
+	for (const char* c = value; *c != '\0'; c++) {
+		if (*c >= '0' && *c <= '9')
+			digits = true;
+		else if (*c == '.' && !point)
+			point = true;
+		else
+			return Fail("hold '%s' is not a number of seconds", value);
+	}
+	if (!digits)
+		return Fail("hold '%s' is not a number of seconds", value);
+	// Less than one frame is one frame: the render holds every picture for at least one.
+	const float seconds = strtof(value, NULL);
+	if (!IsHold(seconds))
+		return Fail("hold '%s' is longer than 60 seconds", value);
+	mHold = seconds;
 	return B_OK;
 }
 

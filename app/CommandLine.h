@@ -42,6 +42,11 @@ public:
 	const char* FramesPerSecond() const { return mFps.String(); }
 	// 1 to 100, or -1 for the window's own.
 	int32 Quality() const { return mQuality; }
+	// A placement of RenderChoices.h, or -1 for the window's own (stretching).
+	int32 Placement() const { return mPlacement; }
+	// The seconds each picture shows, 0 to kMaxHoldSeconds, or -1 for the window's own (one
+	// frame each).
+	float Hold() const { return mHold; }
 
 	// The pictures and text files in the order given, each an absolute path (a relative one is
 	// taken from the current folder), "-" replaced by the lines of in. Empty lines are skipped.
@@ -57,6 +62,8 @@ private:
 	status_t SetSize(const char* value);
 	status_t SetFps(const char* value);
 	status_t SetQuality(const char* value);
+	status_t SetPlacement(const char* value);
+	status_t SetHold(const char* value);
 	status_t SetList(const char* value);
 	status_t SetHelp(const char* value);
 	status_t SetVersion(const char* value);
@@ -82,6 +89,8 @@ private:
 	BString mHeight;
 	BString mFps;
 	int32 mQuality;
+	int32 mPlacement;
+	float mHold;
 	std::vector<BString> mInputs;
 };
 

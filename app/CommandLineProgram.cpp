@@ -12,6 +12,7 @@
 #include <AppFileInfo.h>
 #include <File.h>
 
+#include <algorithm>
 #include <cstring>
 #include <errno.h>
 
@@ -54,6 +55,13 @@ int CommandLineProgram::Run(int argc, char** argv)
 		}
 	} else if (catalog.CountFormats() == 0) {
 		return UsageError("no format can carry video here");
+	} else {
+		// As a user means "out.mp4": the format whose files have the output's extension, where
+		// one has it; else the window's own, the menu's first.
+		const char* name = strrchr(line.Output(), '/');
+		const char* extension = strrchr(name != NULL ? name : line.Output(), '.');
+		if (extension != NULL && extension[1] != '\0')
+			format = std::max(catalog.FindFormat(extension + 1), int32(0));
 	}
 	int32 codec = -1;
 	if (line.CodecName()[0] != '\0') {

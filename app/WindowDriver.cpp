@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "ErrorLine.h"
 #include "ErrorStream.h"
+#include "RenderChoices.h"
 
 #include <WatchedDisplay.h>
 
@@ -164,6 +165,17 @@ status_t WindowDriver::FillFields(BWindow* window)
 	window->Unlock();
 	if (status != B_OK)
 		fprintf(stderr, "ERROR:  the window has not the fields of a render\n");
+	// The choices the preview's context menu makes, sent as its items send them.
+	if (mLine.Placement() >= 0) {
+		BMessage placement(MSG_SET_PLACEMENT);
+		placement.AddInt32(MSG_PLACEMENT_DATA, mLine.Placement());
+		be_app_messenger.SendMessage(&placement);
+	}
+	if (mLine.Hold() >= 0) {
+		BMessage hold(MSG_SET_HOLD);
+		hold.AddFloat(MSG_HOLD_DATA, mLine.Hold());
+		be_app_messenger.SendMessage(&hold);
+	}
 	// The application builds the format's codec menu.
 	WaitFor(be_app_messenger);
 	return status;

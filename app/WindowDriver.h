@@ -4,7 +4,8 @@
 // fields, picks the format and codec from their menus, presses "Create Movie", waits until the
 // movie is made and closes the window, which ends the program.
 //
-// The option of a render that the window's fields take is set in FillFields().
+// The options of a render are set in FillFields(): the window's fields, and the placement and
+// hold as the preview's context menu sends them.
 #ifndef WINDOW_DRIVER_H
 #define WINDOW_DRIVER_H
 

@@ -185,6 +185,8 @@ TEST_F(CommandLineRender, AMovieIsMadeWithNoDisplayInTheFormatCodecSizeAndRateAs
 		// The window's defaults: its first format and codec, 768 x 576 at 25 (here 0, which
 		// the window makes 1).
 		{{"--fps", "0"}, "default.avi", "avi", "mpeg4", 768, 576, 1},
+		// No format named: the one whose files end as the output does, with its first codec.
+		{{"--size", "64x48"}, "guessed.mp4", "mov,mp4,m4a,3gp,3g2,mj2", "h264", 64, 48, 25},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.output);
@@ -209,6 +211,39 @@ TEST_F(CommandLineRender, AMovieIsMadeWithNoDisplayInTheFormatCodecSizeAndRateAs
 		EXPECT_NEAR(read.rate, c.rate, 0.01);
 		ExpectFrames(read, {kColours[0], kColours[1], kColours[2]});
 	}
+}
+
+TEST_F(CommandLineRender, PicturesArePlacedAndHeldAsTheOptionsAsk)
+{
+	// A picture four times as wide as high, fitted into a 4:3 frame: black bars above and
+	// below it; held two seconds at five frames a second with the next picture one second.
+	const std::string wide = Picture("wide.png", kColours[0], 200, 50);
+	const std::string tall = Picture("tall.png", kColours[2], 50, 200);
+	const Outcome outcome = RunFrameloom(fFolder.Path(), {"--render", "held.mp4", "--format",
+		"mp4", "--codec", "H.264", "--size", "160x120", "--fps", "5", "--place", "fit",
+		"--hold", "1.5", wide, tall});
+	EXPECT_EQ(outcome.status, 0) << outcome.errors;
+	EXPECT_EQ(outcome.errors, "");
+	const std::string movie = fFolder.File("held.mp4");
+	// Each picture 1.5 s at 5 frames a second: 7.5 frames, rounded to 8; two of them, 3.2 s.
+	EXPECT_NEAR(std::atof(Probe("format=duration", movie).c_str()), 3.2, 0.1);
+
+	const ReadMovie read = read_movie(movie);
+	ASSERT_TRUE(read.opened) << read.error;
+	ASSERT_GE(read.frames, 2);
+	const auto pixel = [&](int frame, int x, int y) {
+		const uint8_t* p = &read.pixels[size_t(frame)][size_t((y * read.width + x) * 4)];
+		return Rgb{p[2], p[1], p[0]};
+	};
+	// The wide picture: 40 rows high in the middle, black above and below.
+	EXPECT_TRUE(Near(pixel(0, 80, 60), kColours[0], 40)) << Describe(pixel(0, 80, 60));
+	EXPECT_TRUE(Near(pixel(0, 80, 10), Rgb{0, 0, 0}, 16)) << Describe(pixel(0, 80, 10));
+	EXPECT_TRUE(Near(pixel(0, 80, 110), Rgb{0, 0, 0}, 16)) << Describe(pixel(0, 80, 110));
+	// The tall one: 30 columns wide in the middle, black left and right.
+	const int last = read.frames - 1;
+	EXPECT_TRUE(Near(pixel(last, 80, 60), kColours[2], 40)) << Describe(pixel(last, 80, 60));
+	EXPECT_TRUE(Near(pixel(last, 10, 60), Rgb{0, 0, 0}, 16)) << Describe(pixel(last, 10, 60));
+	EXPECT_TRUE(Near(pixel(last, 150, 60), Rgb{0, 0, 0}, 16)) << Describe(pixel(last, 150, 60));
 }
 
 TEST_F(CommandLineRender, PicturesComeFromArgumentsStandardInputAndTextFilesInTheirOrder)
@@ -323,6 +358,8 @@ TEST_F(CommandLineRender, ACommandLineThatCannotBeUsedMakesNothingAndSaysWhat)
 			"frameloom: format 'WebM' has no codec named 'H.264' (see --list)"},
 		{{"--render"}, "frameloom: option '--render' needs a value"},
 		{{red, "--size", "640x480"}, "frameloom: option '--size' needs --render"},
+		{{"--render", "out.avi", "--hold", "61", red},
+			"frameloom: hold '61' is longer than 60 seconds"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.says);
@@ -341,7 +378,8 @@ TEST_F(CommandLineRender, ACommandLineThatCannotBeUsedMakesNothingAndSaysWhat)
 	const Outcome help = RunFrameloom(fFolder.Path(), {"--help"});
 	EXPECT_EQ(help.status, 0);
 	for (const char* option : {"--render OUTPUT", "--format NAME", "--codec NAME",
-		"--size WIDTHxHEIGHT", "--fps N", "--quality N", "--list", "--version"})
+		"--size WIDTHxHEIGHT", "--fps N", "--quality N", "--place HOW", "--hold SECONDS",
+		"--list", "--version"})
 		EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 

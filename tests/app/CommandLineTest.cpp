@@ -4,6 +4,7 @@
 #include <CommandLine.h>
 #include <ErrorStream.h>
 #include <FormatCatalog.h>
+#include <RenderChoices.h>
 
 #include <TestPictures.h>
 
@@ -79,6 +80,32 @@ TEST(CommandLine, EachArgumentAsksForWhatItNames)
 	}
 }
 
+TEST(CommandLine, PlacementAndHoldAreTakenAsThePreviewsMenuOffersThem)
+{
+	struct Case {
+		std::vector<std::string> arguments;
+		int32 placement;
+		float hold;
+	};
+	const Case cases[] = {
+		{{"--render", "/m.avi"}, -1, -1},
+		{{"--render", "/m.avi", "--place", "stretch"}, kPlaceStretch, -1},
+		{{"--render", "/m.avi", "--place=fit", "--hold", "3"}, kPlaceFit, 3},
+		{{"--render", "/m.avi", "--place", "blur", "--hold=2.5"}, kPlaceBlur, 2.5},
+		{{"--render", "/m.avi", "--place", "fill", "--hold", "60"}, kPlaceFill, 60},
+		// Less than a frame is held for one frame.
+		{{"--render", "/m.avi", "--hold", "0"}, -1, 0},
+		{{"--render", "/m.avi", "--hold", ".01"}, -1, 0.01f},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(::testing::PrintToString(c.arguments));
+		CommandLine line;
+		ASSERT_EQ(Parse(line, c.arguments), B_OK) << line.ErrorText();
+		EXPECT_EQ(line.Placement(), c.placement);
+		EXPECT_FLOAT_EQ(line.Hold(), c.hold);
+	}
+}
+
 TEST(CommandLine, ACommandLineThatCannotBeUsedSaysWhat)
 {
 	struct Case {
@@ -99,6 +126,14 @@ TEST(CommandLine, ACommandLineThatCannotBeUsedSaysWhat)
 		{{"--render", "m.mp4", "--quality", ""}, "quality '' is not a number"},
 		{{"--render", "m.mp4", "--fps"}, "'--fps' needs a value"},
 		{{"--list=all"}, "option '--list' takes no value"},
+		{{"a.png", "--place", "fit"}, "'--place' needs --render"},
+		{{"--render", "m.mp4", "--place", "Fit"}, "placement 'Fit' is not one of"},
+		{{"--render", "m.mp4", "--place", ""}, "placement '' is not one of"},
+		{{"--render", "m.mp4", "--hold", "60.5"}, "hold '60.5' is longer than 60 seconds"},
+		{{"--render", "m.mp4", "--hold", "-1"}, "hold '-1' is not a number of seconds"},
+		{{"--render", "m.mp4", "--hold", "1.2.3"}, "hold '1.2.3' is not a number"},
+		{{"--render", "m.mp4", "--hold", "."}, "hold '.' is not a number"},
+		{{"--render", "m.mp4", "--hold", "3s"}, "hold '3s' is not a number"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(::testing::PrintToString(c.arguments));

@@ -74,8 +74,9 @@ protected:
 		EXPECT_EQ(fScreen.MouseDown(fWindow, where, B_SECONDARY_MOUSE_BUTTON), B_OK);
 		EXPECT_EQ(fScreen.WaitForIdle(fWindow), B_OK);
 		BWindow* popUp = fScreen.ShownPopUp();
-		if (popUp != nullptr)
+		if (popUp != nullptr) {
 			EXPECT_EQ(fScreen.WaitForIdle(popUp), B_OK);
+		}
 		return popUp;
 	}
 
