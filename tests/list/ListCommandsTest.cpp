@@ -73,9 +73,14 @@ TEST(NameOrder, NumbersCountAsNumbersAndLettersWithoutCase)
 
 TEST(NameOrder, LettersFollowTheUsersLocale)
 {
-	// In a Latin locale an accented letter sorts beside its plain one, not after z as its bytes
-	// would put it; case is folded beyond ASCII.
+	// Case is folded beyond ASCII: E-acute's capital (bytes C3 89) would come before the small
+	// one (C3 A9) by its bytes, whatever letter follows.
 	setenv("LC_ALL", "C.UTF-8", 1);
+	EXPECT_EQ(Sorted({"/p/\xc3\x89b", "/p/\xc3\xa9a"}),
+		(Entries{"/p/\xc3\xa9a", "/p/\xc3\x89b"}));
+
+	// In a Latin locale an accented letter sorts beside its plain one, not after z as its bytes
+	// would put it.
 	const char* const wanted[] = {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
 	bool found = false;
 	for (const char* name : wanted) {
@@ -87,14 +92,12 @@ TEST(NameOrder, LettersFollowTheUsersLocale)
 			break;
 		}
 	}
-	const Entries paths = {"/p/zebra", "/p/\xc3\xa9t\xc3\xa9", "/p/Eagle", "/p/\xc3\x89tape",
-		"/p/abc"};
-	const Entries result = Sorted(paths);
+	const Entries result = Sorted({"/p/zebra", "/p/\xc3\xa9t\xc3\xa9", "/p/Eagle",
+		"/p/abc"});
 	unsetenv("LC_ALL");
 	if (!found)
-		GTEST_SKIP() << "no Latin UTF-8 locale is installed";
-	EXPECT_EQ(result, (Entries{"/p/abc", "/p/Eagle", "/p/\xc3\x89tape", "/p/\xc3\xa9t\xc3\xa9",
-		"/p/zebra"}));
+		GTEST_SKIP() << "no Latin UTF-8 locale is installed (locale -a)";
+	EXPECT_EQ(result, (Entries{"/p/abc", "/p/Eagle", "/p/\xc3\xa9t\xc3\xa9", "/p/zebra"}));
 }
 
 TEST(DateOrder, TimesInOrderUnreadableLastBothStable)
