@@ -11,6 +11,7 @@
 #include <Window.h>
 
 #include <JpegWriter.h>
+#include <TestPictures.h>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,34 @@ TEST_F(PhotoTimeTest, DamagedExifIsNeverReadOutsideItsBlock)
 	int64 time = 0;
 	EXPECT_NE(get_exif_time(reinterpret_cast<const uint8*>(wild.data()), wild.size(), &time),
 		B_OK);
+}
+
+TEST_F(PhotoTimeTest, TheTimeIsFoundWhereEachFormatKeepsItsExifData)
+{
+	// libvips writes the EXIF block into each format's own place for it (a JPEG's APP1
+	// segment, a PNG's eXIf chunk, a WebP's EXIF chunk), through libexif.
+	test_pictures::StartVips();
+	const std::string exif = MakeExif({"2022:07:08 09:10:11", "75", "+00:00"}, true);
+	for (const char* format : {"jpg", "png", "webp"}) {
+		SCOPED_TRACE(format);
+		test_pictures::Image image = test_pictures::TwoColours(24, 16, {200, 10, 10},
+			{10, 10, 200});
+		void* blob = g_malloc(exif.size());
+		memcpy(blob, exif.data(), exif.size());
+		vips_image_set_blob(image.get(), "exif-data", (VipsCallbackFn)g_free, blob,
+			exif.size());
+		const std::string path = (fFolder / (std::string("vips.") + format)).string();
+		test_pictures::Save(image.get(), path);
+		SetModified(path, 1000000000, 0);
+		int64 time = 0;
+		photo_time_source source = B_PHOTO_TIME_MODIFIED;
+		ASSERT_EQ(get_photo_time(path.c_str(), &time, &source), B_OK);
+		EXPECT_EQ(source, B_PHOTO_TIME_TAKEN);
+		EXPECT_EQ(time, Utc(2022, 7, 8, 9, 10, 11) + 750000000);
+		std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
+		ASSERT_NE(bitmap, nullptr);
+		EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 23, 15));
+	}
 }
 
 // The list sorted by date, on the in-memory screen.
