@@ -84,6 +84,11 @@ bool DDListView::IsEnabled() const
 
 void DDListView::MessageReceived(BMessage* msg)
 {
+	// Times read for a sort are taken in any case; the sort waits while the list is off.
+	if (msg->what == MSG_DATES_READ) {
+		FinishSortByDate();
+		return;
+	}
 	if (!mEnabled) {
 		BListView::MessageReceived(msg);
 		return;
@@ -99,9 +104,6 @@ void DDListView::MessageReceived(BMessage* msg)
 			mHistory->Begin(*this);
 			DropFilesOrText(msg);
 			mHistory->End(*this);
-			break;
-		case MSG_DATES_READ:
-			FinishSortByDate();
 			break;
 		default:
 			if (!DoCommand(msg->what))

@@ -393,4 +393,32 @@ TEST_F(DateSortTest, AListChangedWhileTheTimesAreReadIsSortedAsItIsThen)
 	EXPECT_EQ(Entries(), (std::vector<std::string>{first, second, third}));
 }
 
+TEST_F(DateSortTest, TimesThatComeWhileTheListIsSwitchedOffWaitUntilItIsOnAgain)
+{
+	const std::string early = PhotoWith("early.jpg", MakeExif({"2000:01:01 00:00:00", nullptr,
+		"+00:00"}, true));
+	const std::string late = PhotoWith("late.jpg", MakeExif({"2000:01:02 00:00:00", nullptr,
+		"+00:00"}, true));
+	Fill({late, early});
+	ASSERT_EQ(fWindow->PostMessage(MSG_SORT_BY_DATE, fList), B_OK);
+	ASSERT_EQ(fScreen.WaitForIdle(fWindow), B_OK);
+	// The window held, as a render holds it, until the times have been read and said so; the
+	// list switched off meanwhile.
+	ASSERT_TRUE(fWindow->Lock());
+	bool arrived = false;
+	for (int i = 0; i < 60000 && !(arrived = fWindow->IsMessageWaiting()); i++)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	fList->SetEnabled(false);
+	fWindow->Unlock();
+	ASSERT_TRUE(arrived);
+	ASSERT_EQ(fScreen.WaitForIdle(fWindow), B_OK);
+	EXPECT_EQ(Entries(), (std::vector<std::string>{late, early})) << "changed while off";
+
+	ASSERT_TRUE(fWindow->Lock());
+	fList->SetEnabled(true);
+	fWindow->Unlock();
+	ASSERT_TRUE(WaitForSort());
+	EXPECT_EQ(Entries(), (std::vector<std::string>{early, late}));
+}
+
 }  // namespace
