@@ -1,8 +1,9 @@
 // Where a pop-up menu's window goes, as BeOS places it: a chosen point of the menu (the marked
 // item's label) over a point of the screen (the label of the field that opens it), then moved to
-// stay on the screen; or a context menu, opened with its corner at the pointer. A menu taller than the screen fills its height and scrolls, with an arrow
-// at the top and the bottom, scrolled so that the chosen point is as near its place as the
-// menu's ends allow. A pure decision, internal to the interface kit.
+// stay on the screen; or a context menu, opened with its corner at the pointer. A menu taller
+// than the screen fills its height and scrolls, with an arrow at the top and the bottom,
+// scrolled so that the chosen point is as near its place as the menu's ends allow. A pure
+// decision, internal to the interface kit.
 #ifndef _MENU_PLACEMENT_H
 #define _MENU_PLACEMENT_H
 

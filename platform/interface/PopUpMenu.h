@@ -18,11 +18,12 @@ public:
 
 	// Opens the menu with its top-left corner at where (screen coordinates: the pointer), or
 	// to its left or above it where the screen ends, no item highlighted, and returns at once
-	// (async: NULL) or when it closes: the item chosen, or NULL. The chosen item is marked in radio mode; deliversMessage: it is also invoked (asynchronously, on
-	// the pop-up's thread). An empty menu opens only with openAnyway. Called from a window's
-	// thread, the synchronous form lets go of that window's lock while it waits, so that other
-	// threads can draw into the window (its own messages wait until Go() returns); a field or
-	// bar opens its menu asynchronously and gets the choice as a message instead.
+	// (async: NULL) or when it closes: the item chosen, or NULL. The chosen item is marked in
+	// radio mode; deliversMessage: it is also invoked (asynchronously, on the pop-up's
+	// thread). An empty menu opens only with openAnyway. Called from a window's thread, the
+	// synchronous form lets go of that window's lock while it waits, so that other threads can
+	// draw into the window (its own messages wait until Go() returns); a field or bar opens
+	// its menu asynchronously and gets the choice as a message instead.
 	BMenuItem* Go(BPoint where, bool deliversMessage = false, bool openAnyway = false,
 		bool async = false);
 	// Whether a menu opened asynchronously deletes itself when it closes.
