@@ -14,7 +14,7 @@ struct KeyTranslation {
 	// separately as SDL text input, or gives nothing at all (a modifier key alone).
 	std::string bytes;
 	// The "key" field: the key's position on the keyboard (SDL's scancode, a USB usage code),
-	// or for B_FUNCTION_KEY the B_F1_KEY ... B_PAUSE_KEY code.
+	// or for B_FUNCTION_KEY the B_F1_KEY ... B_PAUSE_KEY code (B_CONTEXT_MENU_KEY: the Menu key).
 	int32 key = 0;
 };
 

@@ -49,6 +49,8 @@ enum {
 	B_PRINT_KEY = 0x0e,
 	B_SCROLL_KEY = 0x0f,
 	B_PAUSE_KEY = 0x10,
+	// The PC keyboard's Menu key (the application key), which opens a context menu.
+	B_CONTEXT_MENU_KEY = 0x68,
 };
 
 // Modifier keys, as the "modifiers" field of input messages and modifiers() give them.

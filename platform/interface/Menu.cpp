@@ -691,6 +691,28 @@ BMessenger BMenu::OpenerWindow() const
 status_t BMenu::ShowPopUp(BPoint anchor, BPoint where, const BPoint* pointer,
 	BMessenger opener, std::function<void(int32 chosen, bool gone)> done)
 {
+	DisplayBackend* display = DisplayBackend::Default();
+	if (display == nullptr)
+		return B_ERROR;
+	LayoutItems();
+	return OpenPopUp(place_pop_up_menu(ContentRect(), anchor, where, display->ScreenFrame(),
+		MenuWindow::ArrowHeight()), pointer, true, opener, std::move(done));
+}
+
+status_t BMenu::ShowContextMenu(BPoint where, BMessenger opener,
+	std::function<void(int32 chosen, bool gone)> done)
+{
+	DisplayBackend* display = DisplayBackend::Default();
+	if (display == nullptr)
+		return B_ERROR;
+	LayoutItems();
+	return OpenPopUp(place_context_menu(ContentRect(), where, display->ScreenFrame()), &where,
+		false, opener, std::move(done));
+}
+
+status_t BMenu::OpenPopUp(const MenuPlacement& placement, const BPoint* pointer,
+	bool highlightUnder, BMessenger opener, std::function<void(int32 chosen, bool gone)> done)
+{
 	{
 		std::lock_guard lock(sShownLock);
 		if (fShownIn.IsValid())
@@ -698,12 +720,6 @@ status_t BMenu::ShowPopUp(BPoint anchor, BPoint where, const BPoint* pointer,
 	}
 	if (Window() != nullptr || Parent() != nullptr)
 		return B_BUSY;
-	DisplayBackend* display = DisplayBackend::Default();
-	if (display == nullptr)
-		return B_ERROR;
-	LayoutItems();
-	const MenuPlacement placement = place_pop_up_menu(ContentRect(), anchor, where,
-		display->ScreenFrame(), MenuWindow::ArrowHeight());
 	MenuWindow* window = new (std::nothrow) MenuWindow(this, placement, std::move(done));
 	if (window == nullptr)
 		return B_NO_MEMORY;
@@ -718,7 +734,7 @@ status_t BMenu::ShowPopUp(BPoint anchor, BPoint where, const BPoint* pointer,
 		if (Bounds().Contains(local))
 			underPointer = ItemIndexAt(local);
 	}
-	BeginTracking(underPointer, pointer);
+	BeginTracking(underPointer, pointer, highlightUnder);
 	window->Show();
 	return B_OK;
 }
@@ -731,7 +747,7 @@ BMessenger BMenu::TakeShownIn()
 	return shown;
 }
 
-void BMenu::BeginTracking(int32 underPointer, const BPoint* pointer)
+void BMenu::BeginTracking(int32 underPointer, const BPoint* pointer, bool highlightUnder)
 {
 	fItemAtOpen = underPointer;
 	fPressedInside = false;
@@ -745,7 +761,7 @@ void BMenu::BeginTracking(int32 underPointer, const BPoint* pointer)
 			fHighlighted = marked;
 		else
 			MoveHighlight(-1, 1);
-	} else if (IsSelectable(underPointer)) {
+	} else if (highlightUnder && IsSelectable(underPointer)) {
 		fHighlighted = underPointer;
 	}
 	MakeFocus(true);

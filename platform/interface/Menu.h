@@ -17,6 +17,7 @@
 #include <vector>
 
 class BMenuItem;
+struct MenuPlacement;
 
 enum menu_layout {
 	B_ITEMS_IN_ROW = 0,
@@ -102,6 +103,11 @@ protected:
 	// B_BUSY when the menu is shown already, B_NO_MEMORY.
 	status_t ShowPopUp(BPoint anchor, BPoint where, const BPoint* pointer, BMessenger opener,
 		std::function<void(int32 chosen, bool gone)> done);
+	// Shows the menu as a context menu: its corner at the pointer (where, screen), kept on the
+	// screen, with no item highlighted until the pointer moves onto one or Down or Up is
+	// pressed. Otherwise as ShowPopUp().
+	status_t ShowContextMenu(BPoint where, BMessenger opener,
+		std::function<void(int32 chosen, bool gone)> done);
 	// The point of the menu that lies over an opening point: the text origin (left end of the
 	// baseline) of the marked item, or of the first when none is marked.
 	BPoint MarkedItemTextOrigin();
@@ -128,8 +134,12 @@ private:
 	float ItemWidth(BMenuItem* item);
 	BString ShortcutText(BMenuItem* item) const;
 
-	// Tracking while shown in a pop-up window (MenuWindow).
-	void BeginTracking(int32 underPointer, const BPoint* pointer);
+	// Opens the pop-up window as placement says; ShowPopUp() and ShowContextMenu().
+	status_t OpenPopUp(const MenuPlacement& placement, const BPoint* pointer,
+		bool highlightUnder, BMessenger opener, std::function<void(int32 chosen, bool gone)> done);
+	// Tracking while shown in a pop-up window (MenuWindow). highlightUnder: the item under the
+	// pointer starts highlighted.
+	void BeginTracking(int32 underPointer, const BPoint* pointer, bool highlightUnder);
 	void Highlight(int32 index);
 	void MoveHighlight(int32 from, int32 step);
 	void Close(int32 chosen);

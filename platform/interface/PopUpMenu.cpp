@@ -24,16 +24,9 @@ BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, b
 		return nullptr;
 	BWindow* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(nullptr)));
 	const BMessenger opener = caller != nullptr ? BMessenger(nullptr, caller) : BMessenger();
-	// The marked item's left end, halfway down, comes under where.
-	LayoutItems();
-	BMenuItem* marked = FindMarked() != nullptr ? FindMarked() : ItemAt(0);
-	const BPoint anchor = marked != nullptr
-		? BPoint(marked->Frame().left + 4, marked->Frame().top + marked->Frame().Height() / 2)
-		: BPoint(0, 0);
-
 	if (async) {
 		const bool autoDestruct = fAutoDestruct;
-		ShowPopUp(anchor, where, &where, opener,
+		ShowContextMenu(where, opener,
 			[this, deliversMessage, autoDestruct](int32 chosen, bool gone) {
 				if (gone)
 					return;
@@ -57,7 +50,7 @@ BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool openAnyway, b
 		int32 chosen = -1;
 	};
 	std::shared_ptr<Result> result = std::make_shared<Result>();
-	const status_t status = ShowPopUp(anchor, where, &where, opener,
+	const status_t status = ShowContextMenu(where, opener,
 		[result](int32 chosen, bool gone) {
 			std::lock_guard guard(result->lock);
 			result->done = true;

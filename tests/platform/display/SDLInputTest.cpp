@@ -39,6 +39,10 @@ TEST(SDLInput, KeysThatAreNotTextBecomeBeOSsControlBytes)
 			c.bytes) << SDL_GetKeyName(c.key);
 	}
 	EXPECT_EQ(translate_sdl_key(SDLK_F5, SDL_SCANCODE_F5, 0).key, B_F5_KEY);
+	// The Menu key, which opens a context menu, comes as a function key of its own.
+	const KeyTranslation menu = translate_sdl_key(SDLK_APPLICATION, SDL_SCANCODE_APPLICATION, 0);
+	EXPECT_EQ(menu.bytes, "\x10");
+	EXPECT_EQ(menu.key, B_CONTEXT_MENU_KEY);
 	// Other keys name their place on the keyboard, not their letter: on a French keyboard the
 	// key where a US one has A types q, and the one at Q types a.
 	EXPECT_EQ(translate_sdl_key(SDLK_q, SDL_SCANCODE_A, 0).key, SDL_SCANCODE_A);

@@ -65,3 +65,41 @@ TEST(MenuPlacement, ScreensNotAtTheOrigin)
 		BPoint(1925, 560), screen, kArrow);
 	EXPECT_EQ(got.frame, BRect(1920, 380, 2069, 579));
 }
+
+// A context menu: its corner at the pointer, opening to the left or upwards where the screen
+// ends, moved onto it where neither side has room.
+TEST(MenuPlacement, AContextMenuOpensAtThePointerAndTurnsAtTheScreensEdges)
+{
+	struct ContextCase {
+		const char* name;
+		BRect size;
+		BPoint where;
+		MenuPlacement expected;
+	};
+	const ContextCase cases[] = {
+		{"corner at the pointer", BRect(0, 0, 149, 199), BPoint(300, 200),
+			{BRect(300, 200, 449, 399), false, 0}},
+		{"fits exactly to the right and below", BRect(0, 0, 149, 199), BPoint(490, 280),
+			{BRect(490, 280, 639, 479), false, 0}},
+		{"no room to the right: to the pointer's left", BRect(0, 0, 149, 199),
+			BPoint(600, 100), {BRect(450, 100, 599, 299), false, 0}},
+		{"no room below: above the pointer", BRect(0, 0, 149, 199), BPoint(100, 400),
+			{BRect(100, 200, 249, 399), false, 0}},
+		{"the bottom-right corner: left and above", BRect(0, 0, 149, 199), BPoint(639, 479),
+			{BRect(489, 279, 638, 478), false, 0}},
+		{"room on neither side: moved onto the screen", BRect(0, 0, 399, 299),
+			BPoint(320, 240), {BRect(240, 180, 639, 479), false, 0}},
+		{"taller than the screen: its height, from the first item", BRect(0, 0, 149, 999),
+			BPoint(100, 300), {BRect(100, 0, 249, 479), true, 0}},
+		{"fractions round to whole pixels", BRect(0, 0, 149, 199), BPoint(300.4f, 199.6f),
+			{BRect(300, 200, 449, 399), false, 0}},
+	};
+	for (const ContextCase& test : cases) {
+		SCOPED_TRACE(test.name);
+		const MenuPlacement got = place_context_menu(test.size, test.where, kScreen);
+		EXPECT_EQ(got.frame, test.expected.frame) << got.frame.left << "," << got.frame.top
+			<< " " << got.frame.right << "," << got.frame.bottom;
+		EXPECT_EQ(got.scrolls, test.expected.scrolls);
+		EXPECT_EQ(got.scroll, test.expected.scroll);
+	}
+}

@@ -834,6 +834,12 @@ TEST_F(MenuFieldTest, GoReturnsTheItemChosenOrDeliversItsMessage)
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	ASSERT_NE(popUp, nullptr);
 	ASSERT_EQ(fScreen.WaitForIdle(popUp), B_OK);
+	// A context menu: its corner at the point, and no item highlighted, the marked one neither.
+	EXPECT_EQ(popUp->Frame().LeftTop(), BPoint(600, 300));
+	for (int32 i = 0; i < menu->CountItems(); i++) {
+		EXPECT_EQ(fScreen.PixelAt(popUp, ItemMiddle(popUp, menu, i) + BPoint(60, 0)),
+			ui_color(B_MENU_BACKGROUND_COLOR)) << i;
+	}
 	ASSERT_EQ(fScreen.Click(popUp, ItemMiddle(popUp, menu, 3)), B_OK);
 	going.join();
 	EXPECT_EQ(chosen, menu->ItemAt(3));
