@@ -81,7 +81,7 @@ std::string PhotoBytes(int seconds)
 	put32(26 + 2 + 12 + 4);
 	put32(0);
 	const int day = seconds / 86400, rest = seconds % 86400;
-	char date[21];
+	char date[32];
 	snprintf(date, sizeof(date), "2020:%02d:%02d %02d:%02d:%02d", 1 + day / 28 % 12,
 		1 + day % 28, rest / 3600, rest / 60 % 60, rest % 60);
 	tiff.append(date, 20);

@@ -76,8 +76,8 @@ TEST(NameOrder, LettersFollowTheUsersLocale)
 	// Case is folded beyond ASCII: E-acute's capital (bytes C3 89) would come before the small
 	// one (C3 A9) by its bytes, whatever letter follows.
 	setenv("LC_ALL", "C.UTF-8", 1);
-	EXPECT_EQ(Sorted({"/p/\xc3\x89b", "/p/\xc3\xa9a"}),
-		(Entries{"/p/\xc3\xa9a", "/p/\xc3\x89b"}));
+	EXPECT_EQ(Sorted({"/p/\xc3\x89" "b", "/p/\xc3\xa9" "a"}),
+		(Entries{"/p/\xc3\xa9" "a", "/p/\xc3\x89" "b"}));
 
 	// In a Latin locale an accented letter sorts beside its plain one, not after z as its bytes
 	// would put it.
@@ -234,8 +234,9 @@ protected:
 		BWindow* popUp = nullptr;
 		for (int i = 0; i < 20000 && (popUp = fScreen.ShownPopUp()) == nullptr; i++)
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		if (popUp != nullptr)
+		if (popUp != nullptr) {
 			EXPECT_EQ(fScreen.WaitForIdle(popUp), B_OK);
+		}
 		return popUp;
 	}
 

@@ -32,6 +32,13 @@
 
 namespace {
 
+// Frees the EXIF block that libvips was given, when the picture lets it go.
+int FreeBlob(void* blob, void*)
+{
+	g_free(blob);
+	return 0;
+}
+
 struct ExifTime {
 	const char* date;  // DateTimeOriginal
 	const char* fraction;  // SubSecTimeOriginal, or NULL
@@ -239,10 +246,11 @@ TEST_F(PhotoTimeTest, DamagedExifIsNeverReadOutsideItsBlock)
 		memcpy(exact.get(), whole.data(), size);
 		int64 time = 0;
 		const status_t status = get_exif_time(exact.get(), size, &time);
-		if (size == whole.size())
+		if (size == whole.size()) {
 			EXPECT_EQ(status, B_OK);
-		else if (status == B_OK)
+		} else if (status == B_OK) {
 			EXPECT_EQ(time, withoutOffset) << size << ": only the offset (the last text) was cut";
+		}
 	}
 	std::string wild = whole;
 	wild[4] = wild[5] = wild[6] = wild[7] = char(0xff);
@@ -263,7 +271,7 @@ TEST_F(PhotoTimeTest, TheTimeIsFoundWhereEachFormatKeepsItsExifData)
 			{10, 10, 200});
 		void* blob = g_malloc(exif.size());
 		memcpy(blob, exif.data(), exif.size());
-		vips_image_set_blob(image.get(), "exif-data", (VipsCallbackFn)g_free, blob,
+		vips_image_set_blob(image.get(), "exif-data", FreeBlob, blob,
 			exif.size());
 		const std::string path = (fFolder / (std::string("vips.") + format)).string();
 		test_pictures::Save(image.get(), path);
@@ -400,11 +408,13 @@ TEST_F(DateSortTest, TimesThatComeWhileTheListIsSwitchedOffWaitUntilItIsOnAgain)
 	const std::string late = PhotoWith("late.jpg", MakeExif({"2000:01:02 00:00:00", nullptr,
 		"+00:00"}, true));
 	Fill({late, early});
-	ASSERT_EQ(fWindow->PostMessage(MSG_SORT_BY_DATE, fList), B_OK);
-	ASSERT_EQ(fScreen.WaitForIdle(fWindow), B_OK);
-	// The window held, as a render holds it, until the times have been read and said so; the
-	// list switched off meanwhile.
+	// The window held, as a render holds it, from before the sort begins (so that the times
+	// cannot be taken before the test holds it) until they have been read and said so; the
+	// list switched off meanwhile. The test, holding the lock, hands the command to the list
+	// as the window's thread would.
 	ASSERT_TRUE(fWindow->Lock());
+	BMessage sort(MSG_SORT_BY_DATE);
+	fList->MessageReceived(&sort);
 	bool arrived = false;
 	for (int i = 0; i < 60000 && !(arrived = fWindow->IsMessageWaiting()); i++)
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
