@@ -88,6 +88,14 @@ struct SDLDisplay::Thread {
 	void PresentWindow(Window& window);
 	void Handle(const SDL_Event& event);
 	void HandleWindowEvent(const SDL_WindowEvent& event);
+	// Input of the kinds the names say; `modifiers` as held when the event was taken.
+	void HandleMouseMotion(const SDL_Event& event, uint32 modifiers);
+	void HandleMouseButton(const SDL_Event& event, uint32 modifiers);
+	void HandleMouseWheel(const SDL_Event& event, uint32 modifiers);
+	void HandleKey(const SDL_Event& event);
+	void HandleTextInput(const SDL_Event& event, uint32 modifiers);
+	// The events of one drop, gathered until it is complete.
+	void HandleDrop(const SDL_Event& event);
 	void FinishDrop();
 	Window* FindWindow(Uint32 id);
 	Window* FindWindow(BWindow* window);
@@ -373,85 +381,119 @@ void SDLDisplay::Thread::Handle(const SDL_Event& event)
 		case SDL_WINDOWEVENT:
 			HandleWindowEvent(event.window);
 			break;
-		case SDL_MOUSEMOTION: {
-			const Uint32 id = InputWindow(event.motion.windowID);
-			Window* window = FindWindow(id);
-			if (window == nullptr)
-				break;
-			const BPoint where = InputPoint(event.motion.windowID,
-				BPoint(float(event.motion.x), float(event.motion.y)));
-			const uint32 held = translate_sdl_buttons(event.motion.state);
-			SetMouse(window->window, where, held);
-			Post(id, make_mouse_message(B_MOUSE_MOVED, where, held, modifiers));
+		case SDL_MOUSEMOTION:
+			HandleMouseMotion(event, modifiers);
 			break;
-		}
 		case SDL_MOUSEBUTTONDOWN:
-		case SDL_MOUSEBUTTONUP: {
-			const Uint32 id = InputWindow(event.button.windowID);
-			Window* window = FindWindow(id);
-			const uint32 button = translate_sdl_button(event.button.button);
-			if (window == nullptr || button == 0)
-				break;
-			const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-			buttons = down ? (buttons | button) : (buttons & ~button);
-			const BPoint where = InputPoint(event.button.windowID,
-				BPoint(float(event.button.x), float(event.button.y)));
-			SetMouse(window->window, where, buttons);
-			Post(id, make_mouse_message(down ? B_MOUSE_DOWN : B_MOUSE_UP,
-				where, buttons, modifiers, event.button.clicks));
+		case SDL_MOUSEBUTTONUP:
+			HandleMouseButton(event, modifiers);
 			break;
-		}
-		case SDL_MOUSEWHEEL: {
-			float dx = event.wheel.preciseX;
-			// SDL counts away from the user as positive; BeOS counts scrolling down.
-			float dy = -event.wheel.preciseY;
-			if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
-				dx = -dx;
-				dy = -dy;
-			}
-			Post(InputWindow(event.wheel.windowID), make_wheel_message(dx, dy, modifiers));
+		case SDL_MOUSEWHEEL:
+			HandleMouseWheel(event, modifiers);
 			break;
-		}
 		case SDL_KEYDOWN:
-		case SDL_KEYUP: {
-			const SDL_Keysym& key = event.key.keysym;
-			KeyTranslation translation = translate_sdl_key(key.sym, key.scancode, key.mod);
-			const uint32 held = translate_sdl_modifiers(key.mod);
-			if (event.type == SDL_KEYDOWN) {
-				if (!translation.bytes.empty()) {
-					Post(InputWindow(event.key.windowID), make_key_message(B_KEY_DOWN,
-						translation.bytes, translation.key, held));
-				} else {
-					keyAwaitingText = key.scancode;
-				}
-				break;
-			}
-			if (translation.bytes.empty()) {
-				auto typed = keyText.find(key.scancode);
-				if (typed != keyText.end()) {
-					translation.bytes = typed->second;
-					keyText.erase(typed);
-				} else if (key.sym >= 0x20 && key.sym < 0x7f) {
-					translation.bytes.assign(1, char(key.sym));
-				}
-			}
-			if (!translation.bytes.empty()) {
-				Post(InputWindow(event.key.windowID), make_key_message(B_KEY_UP,
-					translation.bytes, translation.key, held));
-			}
+		case SDL_KEYUP:
+			HandleKey(event);
 			break;
-		}
-		case SDL_TEXTINPUT: {
-			const std::vector<std::string> characters = split_utf8(event.text.text);
-			if (keyAwaitingText >= 0 && characters.size() == 1)
-				keyText[keyAwaitingText] = characters[0];
-			for (const std::string& character : characters) {
-				Post(InputWindow(event.text.windowID), make_key_message(B_KEY_DOWN, character,
-					keyAwaitingText >= 0 ? keyAwaitingText : 0, modifiers));
-			}
-			keyAwaitingText = -1;
+		case SDL_TEXTINPUT:
+			HandleTextInput(event, modifiers);
 			break;
+		case SDL_DROPBEGIN:
+		case SDL_DROPFILE:
+		case SDL_DROPTEXT:
+		case SDL_DROPCOMPLETE:
+			HandleDrop(event);
+			break;
+		default:
+			break;
+	}
+}
+
+void SDLDisplay::Thread::HandleMouseMotion(const SDL_Event& event, uint32 modifiers)
+{
+	const Uint32 id = InputWindow(event.motion.windowID);
+	Window* window = FindWindow(id);
+	if (window == nullptr)
+		return;
+	const BPoint where = InputPoint(event.motion.windowID,
+		BPoint(float(event.motion.x), float(event.motion.y)));
+	const uint32 held = translate_sdl_buttons(event.motion.state);
+	SetMouse(window->window, where, held);
+	Post(id, make_mouse_message(B_MOUSE_MOVED, where, held, modifiers));
+}
+
+void SDLDisplay::Thread::HandleMouseButton(const SDL_Event& event, uint32 modifiers)
+{
+	const Uint32 id = InputWindow(event.button.windowID);
+	Window* window = FindWindow(id);
+	const uint32 button = translate_sdl_button(event.button.button);
+	if (window == nullptr || button == 0)
+		return;
+	const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+	buttons = down ? (buttons | button) : (buttons & ~button);
+	const BPoint where = InputPoint(event.button.windowID,
+		BPoint(float(event.button.x), float(event.button.y)));
+	SetMouse(window->window, where, buttons);
+	Post(id, make_mouse_message(down ? B_MOUSE_DOWN : B_MOUSE_UP,
+		where, buttons, modifiers, event.button.clicks));
+}
+
+void SDLDisplay::Thread::HandleMouseWheel(const SDL_Event& event, uint32 modifiers)
+{
+	float dx = event.wheel.preciseX;
+	// SDL counts away from the user as positive; BeOS counts scrolling down.
+	float dy = -event.wheel.preciseY;
+	if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+		dx = -dx;
+		dy = -dy;
+	}
+	Post(InputWindow(event.wheel.windowID), make_wheel_message(dx, dy, modifiers));
+}
+
+void SDLDisplay::Thread::HandleKey(const SDL_Event& event)
+{
+	const SDL_Keysym& key = event.key.keysym;
+	KeyTranslation translation = translate_sdl_key(key.sym, key.scancode, key.mod);
+	const uint32 held = translate_sdl_modifiers(key.mod);
+	if (event.type == SDL_KEYDOWN) {
+		if (!translation.bytes.empty()) {
+			Post(InputWindow(event.key.windowID), make_key_message(B_KEY_DOWN,
+				translation.bytes, translation.key, held));
+		} else {
+			keyAwaitingText = key.scancode;
 		}
+		return;
+	}
+	if (translation.bytes.empty()) {
+		auto typed = keyText.find(key.scancode);
+		if (typed != keyText.end()) {
+			translation.bytes = typed->second;
+			keyText.erase(typed);
+		} else if (key.sym >= 0x20 && key.sym < 0x7f) {
+			translation.bytes.assign(1, char(key.sym));
+		}
+	}
+	if (!translation.bytes.empty()) {
+		Post(InputWindow(event.key.windowID), make_key_message(B_KEY_UP,
+			translation.bytes, translation.key, held));
+	}
+}
+
+void SDLDisplay::Thread::HandleTextInput(const SDL_Event& event, uint32 modifiers)
+{
+	const std::vector<std::string> characters = split_utf8(event.text.text);
+	if (keyAwaitingText >= 0 && characters.size() == 1)
+		keyText[keyAwaitingText] = characters[0];
+	for (const std::string& character : characters) {
+		Post(InputWindow(event.text.windowID), make_key_message(B_KEY_DOWN, character,
+			keyAwaitingText >= 0 ? keyAwaitingText : 0, modifiers));
+	}
+	keyAwaitingText = -1;
+}
+
+void SDLDisplay::Thread::HandleDrop(const SDL_Event& event)
+{
+	switch (event.type) {
 		case SDL_DROPBEGIN:
 			dropWindow = event.drop.windowID;
 			dropFiles.clear();

@@ -47,11 +47,6 @@ void RemoveAbandonedPartials(const std::string& directory)
 
 }  // namespace
 
-const char* FFmpegFileWriter::PartialPrefix()
-{
-	return kPartialPrefix;
-}
-
 FFmpegFileWriter::FFmpegFileWriter(const entry_ref& ref, const FormatEntry& format)
 	:
 	fFormat(format)

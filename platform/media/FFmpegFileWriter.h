@@ -26,9 +26,6 @@ public:
 	status_t CommitHeader() override;
 	status_t CloseFile() override;
 
-	// The prefix of the hidden files' names.
-	static const char* PartialPrefix();
-
 private:
 	status_t Open(const entry_ref& ref);
 	// Opens the file to write: without a name where the file system allows, else as the hidden

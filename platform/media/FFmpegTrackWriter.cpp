@@ -146,57 +146,78 @@ void SetNumber(AVDictionary** options, const char* key, float value)
 	av_dict_set_int(options, key, std::lround(value), 0);
 }
 
+// B_MEDIA_BAD_FORMAT for a format that is not raw video, B_BAD_VALUE for raw video this track
+// cannot take (not B_RGB32, a size, rate or row length out of bounds).
+status_t CheckFormat(const media_format& format)
+{
+	if (format.type != B_MEDIA_RAW_VIDEO)
+		return B_MEDIA_BAD_FORMAT;
+	const media_raw_video_format& raw = format.u.raw_video;
+	if (raw.display.format != B_RGB32 || raw.display.line_width < 1
+		|| raw.display.line_count < 1 || raw.display.line_width > kMaximumSide
+		|| raw.display.line_count > kMaximumSide || !std::isfinite(raw.field_rate)
+		|| raw.field_rate <= 0.0f || raw.field_rate > kMaximumRate) {
+		return B_BAD_VALUE;
+	}
+	uint32 rowBytes = raw.display.line_width * 4;
+	if (raw.display.bytes_per_row != 0 && (raw.display.bytes_per_row < rowBytes
+		|| raw.display.bytes_per_row > kMaximumRowBytes
+		|| uint64(raw.display.bytes_per_row) * raw.display.line_count > uint64(INT32_MAX))) {
+		return B_BAD_VALUE;
+	}
+	return B_OK;
+}
+
+// The encoder of `codec` among those the file format offers, or NULL.
+const EncoderEntry* OfferedEncoder(const FormatEntry& fileFormat, const media_codec_info& codec)
+{
+	const EncoderEntry* encoder = nullptr;
+	for (const EncoderEntry* offered : available_encoders(fileFormat)) {
+		if (offered->id == codec.id)
+			encoder = offered;
+	}
+	return encoder;
+}
+
+// B_BAD_VALUE for a size or rate that the encoder's own rules refuse.
+status_t CheckSizeAndRate(const EncoderEntry& encoder, int32 width, int32 height,
+	float fieldRate)
+{
+	if (width < encoder.minimumSide || height < encoder.minimumSide)
+		return B_BAD_VALUE;
+	// FFmpeg's DV encoder would take any rate for a DV size.
+	if (encoder.pixelRule == PixelRule::kDv) {
+		AVRational rate = RateFor(fieldRate);
+		bool pal = width == 720 && height == 576 && av_cmp_q(rate, AVRational{25, 1}) == 0;
+		bool ntsc = width == 720 && height == 480
+			&& av_cmp_q(rate, AVRational{30000, 1001}) == 0;
+		if (!pal && !ntsc)
+			return B_BAD_VALUE;
+	}
+	return B_OK;
+}
+
 }  // namespace
 
 std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* muxer,
 	const FormatEntry& fileFormat, media_format* format, const media_codec_info* codec,
 	const status_t* ioStatus, status_t* why)
 {
-	*why = B_MEDIA_BAD_FORMAT;
-	if (format->type != B_MEDIA_RAW_VIDEO)
+	*why = CheckFormat(*format);
+	if (*why != B_OK)
 		return nullptr;
 	media_raw_video_format& raw = format->u.raw_video;
-	if (raw.display.format != B_RGB32 || raw.display.line_width < 1
-		|| raw.display.line_count < 1 || raw.display.line_width > kMaximumSide
-		|| raw.display.line_count > kMaximumSide || !std::isfinite(raw.field_rate)
-		|| raw.field_rate <= 0.0f || raw.field_rate > kMaximumRate) {
-		*why = B_BAD_VALUE;
-		return nullptr;
-	}
-	uint32 rowBytes = raw.display.line_width * 4;
-	if (raw.display.bytes_per_row != 0 && (raw.display.bytes_per_row < rowBytes
-		|| raw.display.bytes_per_row > kMaximumRowBytes
-		|| uint64(raw.display.bytes_per_row) * raw.display.line_count > uint64(INT32_MAX))) {
-		*why = B_BAD_VALUE;
-		return nullptr;
-	}
 
-	const EncoderEntry* encoder = nullptr;
-	for (const EncoderEntry* offered : available_encoders(fileFormat)) {
-		if (offered->id == codec->id)
-			encoder = offered;
-	}
+	const EncoderEntry* encoder = OfferedEncoder(fileFormat, *codec);
 	if (encoder == nullptr) {
 		*why = B_MEDIA_BAD_FORMAT;
 		return nullptr;
 	}
 	int32 width = int32(raw.display.line_width);
 	int32 height = int32(raw.display.line_count);
-	if (width < encoder->minimumSide || height < encoder->minimumSide) {
-		*why = B_BAD_VALUE;
+	*why = CheckSizeAndRate(*encoder, width, height, raw.field_rate);
+	if (*why != B_OK)
 		return nullptr;
-	}
-	// FFmpeg's DV encoder would take any rate for a DV size.
-	if (encoder->pixelRule == PixelRule::kDv) {
-		AVRational rate = RateFor(raw.field_rate);
-		bool pal = width == 720 && height == 576 && av_cmp_q(rate, AVRational{25, 1}) == 0;
-		bool ntsc = width == 720 && height == 480
-			&& av_cmp_q(rate, AVRational{30000, 1001}) == 0;
-		if (!pal && !ntsc) {
-			*why = B_BAD_VALUE;
-			return nullptr;
-		}
-	}
 	const AVCodec* avCodec = avcodec_find_encoder_by_name(encoder->name);
 	AVPixelFormat pixelFormat = PixelFormatFor(*encoder, width, height);
 	if (avCodec == nullptr || !CodecTakes(avCodec, pixelFormat)) {
@@ -205,7 +226,7 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 	}
 
 	if (raw.display.bytes_per_row == 0)
-		raw.display.bytes_per_row = rowBytes;
+		raw.display.bytes_per_row = raw.display.line_width * 4;
 	const bool holdsByTimestamps = HoldsByTimestamps(fileFormat, *encoder);
 	std::unique_ptr<FFmpegTrackWriter> track(new(std::nothrow) FFmpegTrackWriter(muxer,
 		*encoder, avCodec, *format, pixelFormat, colour_tags(*encoder, fileFormat, width, height),
@@ -217,51 +238,62 @@ std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* mu
 	track->fHoldsByTimestamps = holdsByTimestamps;
 	track->fClosingRepeat = WantsClosingRepeat(fileFormat);
 
-	// The encoder is opened once now to learn whether it takes this size and rate; the real one
-	// opens at CommitHeader(), after the quality is known.
-	CodecContextPtr trial(avcodec_alloc_context3(avCodec));
+	*why = track->OpenOnTrial();
+	if (*why == B_OK)
+		*why = track->SetUpConversion();
+	if (*why == B_OK)
+		*why = track->AddStream();
+	if (*why != B_OK)
+		return nullptr;
+	return track;
+}
+
+// The encoder is opened once now to learn whether it takes this size and rate; the real one
+// opens at CommitHeader(), after the quality is known. B_MEDIA_BAD_FORMAT when it refuses the
+// settings.
+status_t FFmpegTrackWriter::OpenOnTrial() const
+{
+	CodecContextPtr trial(avcodec_alloc_context3(fCodec));
 	AVDictionary* options = nullptr;
-	status_t status = trial ? track->Configure(trial.get(), &options, kDefaultQuality)
+	status_t status = trial ? Configure(trial.get(), &options, kDefaultQuality)
 		: B_NO_MEMORY;
 	if (status == B_OK)
-		status = status_for_av_error(avcodec_open2(trial.get(), avCodec, &options));
+		status = status_for_av_error(avcodec_open2(trial.get(), fCodec, &options));
 	// An option the encoder did not take is a setting that silently does nothing.
 	if (status == B_OK && av_dict_count(options) != 0)
 		status = B_ERROR;
 	av_dict_free(&options);
-	if (status != B_OK) {
-		*why = status == B_BAD_VALUE ? B_MEDIA_BAD_FORMAT : status;
-		return nullptr;
-	}
+	return status == B_BAD_VALUE ? B_MEDIA_BAD_FORMAT : status;
+}
 
-	// Palette frames are made by the quantizer, and 4:2:0 ones by Yuv420Rows, not by swscale.
-	const ColourTags& colour = track->fColour;
-	if ((pixelFormat == AV_PIX_FMT_YUV420P || pixelFormat == AV_PIX_FMT_YUVJ420P)
+// Chooses how the caller's pictures become the encoder's: palette frames are made by the
+// quantizer, and 4:2:0 ones by Yuv420Rows, not by swscale.
+status_t FFmpegTrackWriter::SetUpConversion()
+{
+	const ColourTags& colour = fColour;
+	if ((fPixelFormat == AV_PIX_FMT_YUV420P || fPixelFormat == AV_PIX_FMT_YUVJ420P)
 		&& colour.matrix != AVCOL_SPC_RGB) {
-		track->fDirectYuv = true;
-		track->fYuvMatrix = yuv420_matrix(colour.matrix == AVCOL_SPC_BT709,
+		fDirectYuv = true;
+		fYuvMatrix = yuv420_matrix(colour.matrix == AVCOL_SPC_BT709,
 			colour.range == AVCOL_RANGE_JPEG);
-	} else if (!track->UsesPalette()) {
-		track->fScaler.reset(MakeScaler(width, height, pixelFormat));
-		if (!track->fScaler) {
-			*why = B_NO_MEMORY;
-			return nullptr;
-		}
-		convert_colours(track->fColour, track->fScaler.get());
+	} else if (!UsesPalette()) {
+		fScaler.reset(MakeScaler(fWidth, fHeight, fPixelFormat));
+		if (!fScaler)
+			return B_NO_MEMORY;
+		convert_colours(fColour, fScaler.get());
 	}
-	track->fSource.reset(av_frame_alloc());
-	track->fPacket.reset(av_packet_alloc());
-	if (!track->fSource || !track->fPacket) {
-		*why = B_NO_MEMORY;
-		return nullptr;
-	}
-	track->fStream = avformat_new_stream(muxer, nullptr);
-	if (track->fStream == nullptr) {
-		*why = B_NO_MEMORY;
-		return nullptr;
-	}
-	*why = B_OK;
-	return track;
+	fSource.reset(av_frame_alloc());
+	return fSource ? B_OK : B_NO_MEMORY;
+}
+
+// The packet the encoder fills, and the track's stream in the file.
+status_t FFmpegTrackWriter::AddStream()
+{
+	fPacket.reset(av_packet_alloc());
+	if (!fPacket)
+		return B_NO_MEMORY;
+	fStream = avformat_new_stream(fMuxer, nullptr);
+	return fStream != nullptr ? B_OK : B_NO_MEMORY;
 }
 
 FFmpegTrackWriter::FFmpegTrackWriter(AVFormatContext* muxer, const EncoderEntry& encoder,

@@ -67,6 +67,11 @@ private:
 		const media_format& format, AVPixelFormat pixelFormat, const ColourTags& colour,
 		const status_t* ioStatus);
 
+	// The steps of Create() once the encoder is known; each returns the reason it gives.
+	status_t OpenOnTrial() const;
+	status_t SetUpConversion();
+	status_t AddStream();
+
 	status_t Configure(AVCodecContext* context, AVDictionary** options, float quality) const;
 	// Converts one picture and hands it to the encoder, shown for `held` frames.
 	status_t Submit(const uint8* source, int32 flags, int32 held);

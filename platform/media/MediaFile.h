@@ -1,3 +1,42 @@
+// The media kit, and the way of a picture into a movie:
+//
+//   BitmapMovie::CreateFile() (movie/)   a BMediaFile (FFmpegFileWriter) and its track:
+//     FFmpegTrackWriter::Create()        the encoder, its colour tags and its converter
+//                                        (FFmpegTrackWriter.h)                        [colour 2, 3]
+//   BitmapWriter::WriteFile() (app/BitmapWriterRender.cpp), for each picture in the list:
+//     BTranslationUtils::GetBitmap()     decodes it to B_RGB32 in sRGB                   [colour 1]
+//     PicturePlacer::Draw()              draws it into the frame bitmap
+//   BitmapMovie::WriteFrame()            commits the header at the first frame, then
+//     BMediaTrack::WriteFrames()         one frame, or
+//     BMediaTrack::WriteHeldFrame()      one picture shown for several frames
+//   TrackWriter (MediaServices.h)        the services' track: FFmpegTrackWriter, or a test's
+//                                        scripted one
+//   FFmpegTrackWriter::Submit(), on the caller's thread, converts the picture into an encoder
+//     frame, with the converter chosen when the track was made:
+//       Yuv420Rows                       4:2:0 YUV, which most encoders take
+//       PaletteQuantizer                 PAL8 (GIF), on quantizer threads of the track
+//       swscale                          every other pixel format
+//   the track's encoder thread           encodes the frames in order (EncodeJob(), Encode())
+//   FFmpegFileWriter                     muxes the packets into the hidden file; CloseFile()
+//                                        drains the encoder and moves the movie into place
+//
+// Colour is decided in three places, nowhere else:
+//   1. Every picture becomes sRGB where it is read (platform/translation/VipsPictureReader.h):
+//      its profile is applied, grey and deep pictures become 8-bit sRGB. Frames are sRGB from
+//      there on.
+//   2. The matrix, range and tags of an encoder's pictures come from colour_tags()
+//      (FFmpegColour.h), by the encoder's rule and the frame's size; the same tags go on the
+//      encoder, on each frame and into swscale.
+//   3. FFmpegTrackWriter::SetUpConversion() picks the converter above for the encoder's pixel
+//      format, set up with those tags (Yuv420Rows' matrix, convert_colours() for swscale).
+//
+// Held pictures: where the container keeps each frame's time (FFmpegTrackWriter's
+// HoldsByTimestamps()), WriteHeldFrame() encodes the picture once, its packet lasting the frames
+// it is held, and Finish() shows the last held picture once more in the movie's last frame
+// (WriteClosingRepeat(); not in GIF or APNG, whose muxers give the last frame the delay of the
+// one before it). Elsewhere (Ogg, MPEG streams, x264 in AVI) TrackWriter::WriteHeldFrame()
+// writes it once for every frame.
+//
 // BMediaFile: a movie file being written, with its tracks.
 //
 // The movie is written to a hidden file beside the target and moved into place by CloseFile():
