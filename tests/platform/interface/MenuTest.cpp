@@ -446,7 +446,8 @@ TEST_F(MenuFieldTest, ItemsWithoutATargetReportToTheFieldsWindow)
 
 TEST_F(MenuFieldTest, TheProgramsLabelsFitBeforeTheirDividers)
 {
-	// The format box's two fields, as the program makes them.
+	// Fields such as the format box's two (the window's own are looked at by the application's
+	// tests).
 	AddField(CodecMenu("Codec Menu", kCodecs, 0));
 	BMenuField* format = new BMenuField(BRect(10, 50, 164.5, 70), "format", "Format:",
 		CodecMenu("Format Menu", {"AVI (Audio Video Interleaved)"}, 0));
