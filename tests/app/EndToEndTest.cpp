@@ -69,8 +69,7 @@ TEST_F(EndToEnd, PicturesDroppedFromOutsideBecomeAMovieOfTheChosenFormatAndCodec
 	// Matroska, and the second encoder it offers, from the pop-ups by the keyboard.
 	media_file_format format;
 	const int formatIndex = VideoFormatIndex(B_MATROSKA_FORMAT_FAMILY, &format);
-	if (formatIndex < 0)
-		GTEST_SKIP() << "no Matroska here";
+	ASSERT_GE(formatIndex, 0) << "no Matroska among the video formats";
 	ASSERT_TRUE(Click(kFormatField));
 	usleep(300000);
 	std::string keys = "xdotool key Home";
@@ -95,7 +94,6 @@ TEST_F(EndToEnd, PicturesDroppedFromOutsideBecomeAMovieOfTheChosenFormatAndCodec
 	ASSERT_TRUE(TypeInto(kHeightField, "120"));
 	ASSERT_TRUE(TypeInto(kFpsField, "5"));
 	ASSERT_TRUE(TypeInto(kFileField, movie));
-	ASSERT_TRUE(fScreenshot.Take(fServer.Display(), fFolder.File("filled.png")));
 	ASSERT_TRUE(Click(kCreateButton));
 
 	// The movie is in place when the render is over.
