@@ -73,7 +73,7 @@ protected:
 	std::string Texts(XvfbProgram& demo)
 	{
 		demo.Send("texts\n");
-		return demo.ReadLine(5000);
+		return demo.ReadLine(kLineWaitMs);
 	}
 
 	void Xdotool(const std::string& arguments)
@@ -99,7 +99,7 @@ TEST_F(TextFieldsOnARealScreen, PasteCopyAndTypeThroughTheDesktop)
 {
 	XvfbProgram demo;
 	ASSERT_TRUE(demo.Start(fServer.Display(), {TEXT_DEMO}));
-	ASSERT_EQ(demo.ReadLine(10000), "ready");
+	ASSERT_EQ(demo.ReadLine(kLineWaitMs), "ready");
 	ASSERT_EQ(Texts(demo), "texts 768|576|25|/boot/home/test.avi");
 	ASSERT_TRUE(WaitForPixel(kFileFieldX, kFileFieldY - 6, 0xffffff)) << "the file name field";
 
