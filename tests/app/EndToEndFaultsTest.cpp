@@ -130,7 +130,7 @@ TEST_F(EndToEndFaults, KilledMidRenderThenStartedAgainInTheSameFolder)
 	EXPECT_EQ(Names(output), std::vector<std::string>{"movie.avi"});
 
 	// Started again, the same movie: the older one stays whole while the new one is written.
-	StartProgram();
+	ASSERT_NO_FATAL_FAILURE(StartProgram());
 	PrepareFields(movie);
 	ASSERT_TRUE(HoldGrowingRender(LargePictures(12), output, putBack, replaced, &count));
 	EXPECT_EQ(Contents(movie), kOldMovie) << "replaced before the new movie was whole";
@@ -169,7 +169,7 @@ TEST_F(EndToEndFaults, OutputFolderMadeReadOnlyMidRender)
 		WriteFile(fErrors, std::string());
 		for (const std::string& path : {output, movie, fErrors})
 			ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << strerror(errno);
-		StartProgram(kNobody);
+		ASSERT_NO_FATAL_FAILURE(StartProgram(kNobody));
 	}
 	PrepareFields(movie);
 	const auto replaced = [&] { return Contents(movie) != kOldMovie; };
