@@ -16,16 +16,17 @@
 
 namespace {
 
-// Polls, for up to five seconds, until value() gives expected; the last value it gave.
+// Polls, for up to kScreenWait, until value() gives expected; the last value it gave.
 template<typename Value>
 std::string Await(const std::string& expected, Value value)
 {
 	std::string last;
-	for (int i = 0; i < 50; i++) {
+	const auto deadline = std::chrono::steady_clock::now() + kScreenWait;
+	while (std::chrono::steady_clock::now() < deadline) {
 		last = value();
 		if (last == expected)
 			break;
-		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	}
 	return last;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -175,14 +176,15 @@ TEST_F(RealScreen, AListInAScrollViewShowsItsPathsAndScrollsWithTheMouse)
 	EXPECT_EQ(demo.ReadLine(kLineWaitMs), "selected 11");
 	EXPECT_EQ(demo.ReadLine(kLineWaitMs), "invoked 11");
 	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool click 5"), 0);
-	// Asked again until the window has caught up, for up to five seconds.
+	// Asked again until the window has caught up, for up to kScreenWait.
 	auto listTop = [&demo] {
 		demo.Send("top\n");
 		const std::string line = demo.ReadLine(kLineWaitMs);
 		return line.compare(0, 4, "top ") == 0 ? std::stof(line.substr(4)) : -1.0f;
 	};
 	float scrolled = listTop();
-	for (int i = 0; i < 250 && scrolled != 48; i++) {
+	for (auto deadline = std::chrono::steady_clock::now() + kScreenWait;
+		scrolled != 48 && std::chrono::steady_clock::now() < deadline;) {
 		usleep(20000);
 		scrolled = listTop();
 	}
@@ -198,7 +200,8 @@ TEST_F(RealScreen, AListInAScrollViewShowsItsPathsAndScrollsWithTheMouse)
 	// Moved 60 of the 151 pixels the thumb can move: about 300 of the 752 pixels of rows that
 	// can scroll.
 	float position = listTop();
-	for (int i = 0; i < 250 && position < 340; i++) {
+	for (auto deadline = std::chrono::steady_clock::now() + kScreenWait;
+		position < 340 && std::chrono::steady_clock::now() < deadline;) {
 		usleep(20000);
 		position = listTop();
 	}
