@@ -100,6 +100,8 @@ protected:
 			window = FindXWindow(fServer.Display(), name);
 			if (window.found && window.viewable)
 				return window;
+			if (fDemo.Gone())
+				break;
 			usleep(50000);
 		}
 		return window;
@@ -111,6 +113,8 @@ protected:
 		while (std::chrono::steady_clock::now() < deadline) {
 			if (!FindXWindow(fServer.Display(), name).found)
 				return true;
+			if (fDemo.Gone())
+				break;
 			usleep(50000);
 		}
 		return false;

@@ -108,6 +108,20 @@ void XvfbProgram::Send(const std::string& text)
 		ReportGone(std::string("a write to it failed: ") + strerror(errno));
 }
 
+bool XvfbProgram::Gone()
+{
+	if (fReportedGone)
+		return true;
+	int status = 0;
+	if (fPid <= 0 || waitpid(fPid, &status, WNOHANG) != fPid)
+		return false;
+	fPid = -1;
+	fReportedGone = true;
+	ADD_FAILURE() << "the program has gone (" << describe_status(status)
+				  << "); its standard error:\n" << Errors();
+	return true;
+}
+
 void XvfbProgram::ReportGone(const std::string& what)
 {
 	// Said once: what follows in the test fails on its own.

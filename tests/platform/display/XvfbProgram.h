@@ -34,6 +34,8 @@ public:
 	std::string ReadLine(int timeoutMs);
 	// Writes to its standard input; a program that has gone is a failure as above.
 	void Send(const std::string& text);
+	// Whether it has ended by itself: a failure as above the first time it is seen.
+	bool Gone();
 	void CloseInput();
 
 	// The exit status once it ended within timeoutMs (negative: waits as long as it takes); -1
