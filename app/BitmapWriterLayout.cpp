@@ -22,9 +22,9 @@ namespace {
 void AllowDigitsOnly(BTextControl* control)
 {
 	BTextView* text = control->TextView();
-	for (uint32 code = 0; code < 48; code++)
+	for (uint32 code = 0; code < '0'; code++)
 		text->DisallowChar(code);
-	for (uint32 code = 58; code < 128; code++)
+	for (uint32 code = '9' + 1; code < 128; code++)
 		text->DisallowChar(code);
 }
 

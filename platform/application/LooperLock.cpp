@@ -37,18 +37,6 @@ void LooperLock::Unlock()
 	}
 }
 
-int32 LooperLock::UnlockAll()
-{
-	std::unique_lock<std::mutex> guard(fMutex);
-	if (fOwner != find_thread(nullptr))
-		return 0;
-	const int32 count = fCount;
-	fCount = 0;
-	fOwner = -1;
-	fReleased.notify_one();
-	return count;
-}
-
 void LooperLock::Retire()
 {
 	std::lock_guard<std::mutex> guard(fMutex);

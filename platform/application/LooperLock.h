@@ -18,8 +18,6 @@ public:
 	status_t Lock(bigtime_t timeout = B_INFINITE_TIMEOUT);
 	// Releases one level held by the calling thread; other threads change nothing.
 	void Unlock();
-	// Releases every level the calling thread holds; returns how many there were.
-	int32 UnlockAll();
 	// From now on Lock() fails, and threads waiting in it return.
 	void Retire();
 

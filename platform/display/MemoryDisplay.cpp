@@ -84,14 +84,6 @@ int32 MemoryDisplay::CountWindows() const
 	return int32(fWindows.size());
 }
 
-BWindow* MemoryDisplay::WindowAt(int32 index) const
-{
-	std::lock_guard lock(fLock);
-	if (index < 0 || index >= int32(fWindows.size()))
-		return nullptr;
-	return fWindows[size_t(index)].window;
-}
-
 BWindow* MemoryDisplay::FindWindow(const char* title) const
 {
 	std::lock_guard lock(fLock);

@@ -35,7 +35,6 @@ public:
 
 	// The windows on this screen, in the order they came.
 	int32 CountWindows() const;
-	BWindow* WindowAt(int32 index) const;
 	// The first window with that title, or NULL.
 	BWindow* FindWindow(const char* title) const;
 	bool IsShown(BWindow* window) const;

@@ -125,14 +125,6 @@ void FocusLine(BView* view, float left, float right, float y)
 	view->StrokeLine(BPoint(left, y + 1), BPoint(right, y + 1));
 }
 
-void FocusRect(BView* view, BRect rect)
-{
-	SavedState saved(view);
-	view->SetPenSize(1);
-	view->SetHighColor(Navigation());
-	view->StrokeRect(rect);
-}
-
 void Label(BView* view, const char* text, BPoint baseline, uint32 flags)
 {
 	if (text == nullptr || text[0] == '\0')

@@ -47,10 +47,8 @@ void Border(BView* view, BRect rect, border_style style);
 // mark inside the frame. Returns the rect left for the text.
 BRect TextField(BView* view, BRect frame, uint32 flags);
 
-// The keyboard-navigation mark: a blue line under text from left to right at baseline + 2, or a
-// blue outline of rect.
+// The keyboard-navigation mark: a blue line under text from left to right at baseline + 2.
 void FocusLine(BView* view, float left, float right, float y);
-void FocusRect(BView* view, BRect rect);
 
 // Text at a baseline, in the label colour for flags, with the view's font.
 void Label(BView* view, const char* text, BPoint baseline, uint32 flags);

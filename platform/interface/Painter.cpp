@@ -174,7 +174,8 @@ status_t Painter::Attach(void* bits, int32 width, int32 height, int32 bytesPerRo
 	color_space space)
 {
 	Detach();
-	if (bits == nullptr || width <= 0 || height <= 0 || width > 32767 || height > 32767)
+	if (bits == nullptr || width <= 0 || height <= 0 || width > kMaxBitmapDimension
+		|| height > kMaxBitmapDimension)
 		return B_BAD_VALUE;
 	cairo_format_t format;
 	if (space == B_RGB32)
@@ -783,6 +784,13 @@ status_t Painter::DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
 		bitmap->ColorSpace(), src, dst);
 }
 
+// Where a source part of width x height pixels lands: its pixel edges (cut to the pixels), and
+// the destination's pixels in memory coordinates.
+struct Painter::PixelMapping {
+	double sl = 0, st = 0, sr = 0, sb = 0;
+	int32 left = 0, top = 0, right = 0, bottom = 0;  // [left, right) x [top, bottom)
+};
+
 status_t Painter::DrawPixels(const void* bits, int32 width, int32 height, int32 bytesPerRow,
 	color_space space, BRect src, BRect dst)
 {
@@ -796,6 +804,29 @@ status_t Painter::DrawPixels(const void* bits, int32 width, int32 height, int32 
 		|| !Finite(dst.LeftTop()) || !Finite(dst.RightBottom()))
 		return B_BAD_VALUE;
 
+	PixelMapping mapping;
+	bool visible = false;
+	const status_t mapped = MapPixels(width, height, src, dst, &mapping, &visible);
+	if (mapped != B_OK || !visible)
+		return mapped;
+	const ScaleSource source{static_cast<const uint8*>(bits), width, height, bytesPerRow};
+
+	ScaleAlpha alpha = ScaleAlpha::kOpaque;
+	if (fDrawingMode == B_OP_OVER)
+		alpha = space == B_RGBA32 ? ScaleAlpha::kKeyedAlpha : ScaleAlpha::kKeyed;
+	else if (fDrawingMode == B_OP_ALPHA && space == B_RGBA32)
+		alpha = ScaleAlpha::kStraight;
+
+	cairo_surface_flush(fSurface->surface);
+	if (alpha == ScaleAlpha::kOpaque)
+		return ScaleOpaque(source, mapping);
+	return ScaleThroughLayer(source, mapping, alpha);
+}
+
+status_t Painter::MapPixels(int32 width, int32 height, BRect src, BRect dst,
+	PixelMapping* mapping, bool* visible) const
+{
+	*visible = false;
 	// Source pixel edges, and the destination's pixels in memory coordinates.
 	double sl = src.left, st = src.top, sr = double(src.right) + 1, sb = double(src.bottom) + 1;
 	double dl = Snap(double(dst.left) + fOrigin.x), dt = Snap(double(dst.top) + fOrigin.y);
@@ -829,46 +860,54 @@ status_t Painter::DrawPixels(const void* bits, int32 width, int32 height, int32 
 	db = std::round(db);
 	if (!(sl < sr && st < sb && dl < dr && dt < db))
 		return B_OK;
-	if ((dr - dl) > 32767 * 16.0 || (db - dt) > 32767 * 16.0)
+	// No destination larger than 16 times the largest bitmap each way.
+	if ((dr - dl) > kMaxBitmapDimension * 16.0 || (db - dt) > kMaxBitmapDimension * 16.0)
 		return B_BAD_VALUE;
 	// However far away a destination outside the memory is, none of it shows; one that meets
 	// the memory is no larger than the check above, so its edges are well inside 32 bits.
 	if (dr <= 0 || db <= 0 || dl >= fSurface->width || dt >= fSurface->height)
 		return B_OK;
 
-	const PixelRect target{int32(dl), int32(dt), int32(dr), int32(db)};
-	const int32 dstWidth = target.right - target.left;
-	const int32 dstHeight = target.bottom - target.top;
-	const ScaleSource source{static_cast<const uint8*>(bits), width, height, bytesPerRow};
+	mapping->sl = sl;
+	mapping->st = st;
+	mapping->sr = sr;
+	mapping->sb = sb;
+	mapping->left = int32(dl);
+	mapping->top = int32(dt);
+	mapping->right = int32(dr);
+	mapping->bottom = int32(db);
+	*visible = true;
+	return B_OK;
+}
 
-	ScaleAlpha alpha = ScaleAlpha::kOpaque;
-	if (fDrawingMode == B_OP_OVER)
-		alpha = space == B_RGBA32 ? ScaleAlpha::kKeyedAlpha : ScaleAlpha::kKeyed;
-	else if (fDrawingMode == B_OP_ALPHA && space == B_RGBA32)
-		alpha = ScaleAlpha::kStraight;
-
-	cairo_surface_flush(fSurface->surface);
-	if (alpha == ScaleAlpha::kOpaque) {
-		// Opaque pixels go straight into the memory, clip rect by clip rect.
-		for (const PixelRect& clip : fSurface->clip) {
-			const PixelRect r = target & clip;
-			if (r.IsEmpty())
-				continue;
-			const ScaleWindow window{r.left - target.left, r.top - target.top,
-				r.right - target.left, r.bottom - target.top};
-			uint8* out = fSurface->bits + size_t(r.top) * size_t(fSurface->bytesPerRow)
-				+ size_t(r.left) * 4;
-			const status_t status = scale_pixels(source, sl, st, sr, sb, dstWidth, dstHeight,
-				window, out, fSurface->bytesPerRow, alpha);
-			if (status != B_OK)
-				return status;
-			fSurface->MarkDirty(r);
-		}
-		return B_OK;
+status_t Painter::ScaleOpaque(const ScaleSource& source, const PixelMapping& mapping)
+{
+	// Opaque pixels go straight into the memory, clip rect by clip rect.
+	const PixelRect target{mapping.left, mapping.top, mapping.right, mapping.bottom};
+	for (const PixelRect& clip : fSurface->clip) {
+		const PixelRect r = target & clip;
+		if (r.IsEmpty())
+			continue;
+		const ScaleWindow window{r.left - target.left, r.top - target.top,
+			r.right - target.left, r.bottom - target.top};
+		uint8* out = fSurface->bits + size_t(r.top) * size_t(fSurface->bytesPerRow)
+			+ size_t(r.left) * 4;
+		const status_t status = scale_pixels(source, mapping.sl, mapping.st, mapping.sr,
+			mapping.sb, target.right - target.left, target.bottom - target.top, window, out,
+			fSurface->bytesPerRow, ScaleAlpha::kOpaque);
+		if (status != B_OK)
+			return status;
+		fSurface->MarkDirty(r);
 	}
+	return B_OK;
+}
 
+status_t Painter::ScaleThroughLayer(const ScaleSource& source, const PixelMapping& mapping,
+	ScaleAlpha alpha)
+{
 	// Translucent pixels: scaled (premultiplied) into a buffer over the visible part, which
 	// cairo lays over the memory through the clipping.
+	const PixelRect target{mapping.left, mapping.top, mapping.right, mapping.bottom};
 	const PixelRect visible = target & fSurface->ClipBounds();
 	if (visible.IsEmpty())
 		return B_OK;
@@ -883,7 +922,8 @@ status_t Painter::DrawPixels(const void* bits, int32 width, int32 height, int32 
 	cairo_surface_flush(layer);
 	const ScaleWindow window{visible.left - target.left, visible.top - target.top,
 		visible.right - target.left, visible.bottom - target.top};
-	const status_t status = scale_pixels(source, sl, st, sr, sb, dstWidth, dstHeight, window,
+	const status_t status = scale_pixels(source, mapping.sl, mapping.st, mapping.sr,
+		mapping.sb, target.right - target.left, target.bottom - target.top, window,
 		cairo_image_surface_get_data(layer), stride, alpha);
 	if (status == B_OK) {
 		cairo_surface_mark_dirty(layer);

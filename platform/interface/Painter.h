@@ -25,6 +25,8 @@
 #include <vector>
 
 class BBitmap;
+struct ScaleSource;
+enum class ScaleAlpha;
 
 class Painter {
 public:
@@ -147,6 +149,16 @@ public:
 
 private:
 	struct Surface;
+	struct PixelMapping;
+
+	// DrawPixels() in its steps: where the pixels land (visible false when nowhere that
+	// shows), and the scaling of opaque pixels straight into the memory or of translucent ones
+	// through a layer.
+	status_t MapPixels(int32 width, int32 height, BRect src, BRect dst, PixelMapping* mapping,
+		bool* visible) const;
+	status_t ScaleOpaque(const ScaleSource& source, const PixelMapping& mapping);
+	status_t ScaleThroughLayer(const ScaleSource& source, const PixelMapping& mapping,
+		ScaleAlpha alpha);
 
 	bool PrepareSource(const pattern& p);
 	void Finish();

@@ -1,5 +1,6 @@
 #include "Scaler.h"
 
+#include <GraphicsDefs.h>
 #include <OS.h>
 
 #include <pthread.h>
@@ -37,8 +38,6 @@ constexpr int32 kWeightOne = 1 << kWeightBits;
 constexpr double kWorkPerThread = 3e6;
 constexpr unsigned kDefaultThreads = 8;
 std::atomic<unsigned> sMaxThreads = kDefaultThreads;
-
-constexpr uint32 kTransparentMagic = 0x00777477;
 
 // The cubic convolution kernel with a = -0.6, the one libswscale's bicubic scaler uses: it
 // interpolates (1 at 0, 0 at the other whole numbers), is smooth, and keeps more detail than a
@@ -140,7 +139,7 @@ inline bool IsMagic(const uint8* p)
 {
 	uint32 value;
 	std::memcpy(&value, p, 4);
-	return (value & 0x00ffffff) == kTransparentMagic;
+	return (value & 0x00ffffff) == B_TRANSPARENT_MAGIC_RGBA32;
 }
 
 // One source pixel as the filter reads it: premultiplied by the alpha the mode gives it.

@@ -654,7 +654,7 @@ void BWindow::ResizeTo(float width, float height)
 
 void BWindow::SetSurfaceSize(float width, float height)
 {
-	if (!(width >= 0 && height >= 0 && width < 32767 && height < 32767))
+	if (!(width >= 0 && height >= 0 && width < kMaxBitmapDimension && height < kMaxBitmapDimension))
 		return;
 	if (width == fFrame.Width() && height == fFrame.Height())
 		return;

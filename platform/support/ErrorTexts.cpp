@@ -173,7 +173,7 @@ extern "C" int errno_for_status(int status)
 		if (entry.status == status)
 			return entry.errnoValue;
 	}
-	// Unsigned arithmetic: the base is INT_MIN, and status - base must not overflow.
+	// In 64 bits: the base is INT_MIN, and status - base would overflow 32.
 	const int64_t offset = int64_t(status) - int64_t(B_POSIX_ERROR_BASE);
 	if (offset > 0 && offset < kMaxErrno)
 		return int(offset);

@@ -8,9 +8,11 @@
 #include <TestPictures.h>
 
 #include <Box.h>
+#include <Font.h>
 #include <Button.h>
 #include <ListView.h>
 #include <MediaFormats.h>
+#include <MenuBar.h>
 #include <MenuField.h>
 #include <MenuItem.h>
 #include <Menu.h>
@@ -19,6 +21,7 @@
 #include <StatusBar.h>
 #include <StringItem.h>
 #include <TextControl.h>
+#include <TextView.h>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -112,6 +115,57 @@ TEST_F(FrameloomWindow, StartsWithItsDefaults)
 		EXPECT_STREQ(dynamic_cast<BButton*>(fWindow->FindView("go"))->Label(), "Create Movie");
 		EXPECT_NE(dynamic_cast<BScrollView*>(fWindow->FindView("scroll view")), nullptr);
 	});
+}
+
+// The window's own text fields and menu fields: each label fits before its divider in the font
+// it is drawn in (a text field's with two columns to spare before its field), and its ink is
+// there.
+TEST_F(FrameloomWindow, ItsLabelsFitBeforeTheirDividers)
+{
+	for (const char* name : {"format width", "format height", "fps", "filename", "format",
+		"codec"}) {
+		SCOPED_TRACE(name);
+		BRect frame;
+		float divider = 0;
+		float labelWidth = 0;
+		float fieldLeft = 0;
+		float spare = 0;
+		Locked([&] {
+			BView* view = fWindow->FindView(name);
+			ASSERT_NE(view, nullptr);
+			const char* label = nullptr;
+			if (auto* text = dynamic_cast<BTextControl*>(view)) {
+				divider = text->Divider();
+				label = text->Label();
+				fieldLeft = text->TextView()->Frame().left;
+				spare = 2;
+			} else if (auto* menu = dynamic_cast<BMenuField*>(view)) {
+				divider = menu->Divider();
+				label = menu->Label();
+				fieldLeft = menu->MenuBar()->Frame().left;
+			}
+			ASSERT_NE(label, nullptr) << "a text or menu field with a label";
+			BFont font;
+			view->GetFont(&font);
+			EXPECT_GE(font.Size(), 9);
+			labelWidth = font.StringWidth(label);
+			frame = fWindow->ConvertFromScreen(view->ConvertToScreen(view->Bounds()));
+		});
+		EXPECT_LE(std::ceil(labelWidth) + spare, std::floor(divider));
+		EXPECT_GT(fieldLeft, divider) << "the field starts right of the divider";
+		// The label's ink: some, and none in the columns to spare.
+		int ink = 0;
+		int late = 0;
+		for (float y = frame.top; y <= frame.bottom; y++) {
+			for (float x = frame.left; x < frame.left + std::floor(divider); x++) {
+				const bool dark = Pixel(BPoint(x, y)).red < 160;
+				ink += dark;
+				late += dark && x >= frame.left + std::floor(divider) - spare;
+			}
+		}
+		EXPECT_GT(ink, 20) << "the label is drawn";
+		EXPECT_EQ(late, 0) << "the label keeps off the field";
+	}
 }
 
 TEST_F(FrameloomWindow, NumberFieldsTakeDigitsOnly)

@@ -44,18 +44,6 @@ std::string Contents(const std::string& path)
 	return std::string(bytes.begin(), bytes.end());
 }
 
-// Waits until the program writes a movie into folder: true once it does, false when it has not
-// within timeoutMs.
-bool WaitUntilWritingInto(pid_t program, const std::string& folder, int timeoutMs)
-{
-	for (int waited = 0; waited < timeoutMs * 10; waited++) {
-		if (writes_into(program, folder))
-			return true;
-		usleep(100);
-	}
-	return false;
-}
-
 // Whether a child of this process may take on that user's ids.
 bool CanBecome(uid_t user)
 {
@@ -67,23 +55,59 @@ bool CanBecome(uid_t user)
 		&& WEXITSTATUS(status) == 0;
 }
 
+// What of paths (each with the access it needs) that user cannot reach, asked as that user:
+// empty when it can reach them all. A fresh clone in a folder only its owner may enter, for
+// one, keeps another user from the program.
+std::string Unreachable(uid_t user, const std::vector<std::pair<std::string, int>>& paths)
+{
+	int pipeFds[2];
+	if (pipe(pipeFds) != 0)
+		return "no pipe";
+	const pid_t child = fork();
+	if (child == 0) {
+		close(pipeFds[0]);
+		if (setgid(gid_t(user)) != 0 || setuid(user) != 0)
+			_exit(1);
+		for (const auto& [path, mode] : paths) {
+			if (access(path.c_str(), mode) != 0) {
+				const std::string said = path + " (" + strerror(errno) + ")";
+				(void)!write(pipeFds[1], said.data(), said.size());
+				break;
+			}
+		}
+		_exit(0);
+	}
+	close(pipeFds[1]);
+	std::string said;
+	char buffer[512];
+	ssize_t got;
+	while ((got = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
+		said.append(buffer, size_t(got));
+	close(pipeFds[0]);
+	int status = 0;
+	if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)
+		|| WEXITSTATUS(status) != 0)
+		return "cannot be asked";
+	return said;
+}
+
 class EndToEndFaults : public EndToEnd {
 protected:
-	// Large pictures, so that a render lasts seconds, dropped one by one.
-	void DropLargePictures(int count)
+	// Large pictures, so that a render lasts, made once.
+	std::vector<std::string> LargePictures(int count)
 	{
+		std::vector<std::string> pictures;
 		for (int i = 0; i < count; i++) {
-			const std::string path = fFolder.File("large " + std::to_string(i) + ".png");
-			if (!fs::exists(path))
-				Picture("large " + std::to_string(i) + ".png", {255 - i * 15, 40 + i * 12, 90},
-					1920, 1080);
-			ASSERT_TRUE(DropFiles({path}));
+			const std::string name = "large " + std::to_string(i) + ".png";
+			if (!fs::exists(fFolder.File(name)))
+				Picture(name, {255 - i * 15, 40 + i * 12, 90}, 1920, 1080);
+			pictures.push_back(fFolder.File(name));
 		}
+		return pictures;
 	}
 
-	void PrepareRender(const std::string& movie, int pictures)
+	void PrepareFields(const std::string& movie)
 	{
-		DropLargePictures(pictures);
 		ASSERT_TRUE(TypeInto(kWidthField, "640"));
 		ASSERT_TRUE(TypeInto(kHeightField, "480"));
 		ASSERT_TRUE(TypeInto(kFileField, movie));
@@ -95,33 +119,29 @@ TEST_F(EndToEndFaults, KilledMidRenderThenStartedAgainInTheSameFolder)
 	const std::string output = fFolder.File("output");
 	fs::create_directory(output);
 	const std::string movie = output + "/movie.avi";
-	WriteFile(movie, kOldMovie);
-	PrepareRender(movie, 12);
-
-	ASSERT_TRUE(Click(kCreateButton));
-	ASSERT_TRUE(WaitUntilWritingInto(fProgram.Pid(), output, 60000))
-		<< "the render did not begin: " << ReadText(fErrors);
+	const auto replaced = [&] { return Contents(movie) != kOldMovie; };
+	// The older movie put back before each try: a render over before it is caught replaces it.
+	const auto putBack = [&] { WriteFile(movie, kOldMovie); };
+	PrepareFields(movie);
+	int count = 0;
+	ASSERT_TRUE(HoldGrowingRender(LargePictures(12), output, putBack, replaced, &count));
 	fProgram.Kill();
 	EXPECT_EQ(Contents(movie), kOldMovie);
 	EXPECT_EQ(Names(output), std::vector<std::string>{"movie.avi"});
 
 	// Started again, the same movie: the older one stays whole while the new one is written.
-	StartProgram();
-	PrepareRender(movie, 12);
-	ASSERT_TRUE(Click(kCreateButton));
-	ASSERT_TRUE(WaitUntilWritingInto(fProgram.Pid(), output, 60000))
-		<< "the render did not begin: " << ReadText(fErrors);
-	kill(fProgram.Pid(), SIGSTOP);
+	ASSERT_NO_FATAL_FAILURE(StartProgram());
+	PrepareFields(movie);
+	ASSERT_TRUE(HoldGrowingRender(LargePictures(12), output, putBack, replaced, &count));
 	EXPECT_EQ(Contents(movie), kOldMovie) << "replaced before the new movie was whole";
 	EXPECT_EQ(Names(output), std::vector<std::string>{"movie.avi"});
-	kill(fProgram.Pid(), SIGCONT);
+	ReleaseRender();
 
-	ASSERT_TRUE(WaitFor([&] { return Contents(movie) != kOldMovie; }, 120000))
-		<< ReadText(fErrors);
+	ASSERT_TRUE(WaitForRenderEnd(replaced)) << ReadText(fErrors);
 	EXPECT_EQ(Names(output), std::vector<std::string>{"movie.avi"});
 	const ReadMovie read = read_movie(movie);
 	ASSERT_TRUE(read.opened) << read.error;
-	EXPECT_EQ(read.frames, 12);
+	EXPECT_EQ(read.frames, count);
 	EXPECT_EQ(ReadText(fErrors).find("ERROR:  "), std::string::npos) << ReadText(fErrors);
 }
 
@@ -134,28 +154,44 @@ TEST_F(EndToEndFaults, OutputFolderMadeReadOnlyMidRender)
 	fs::create_directory(output);
 	const std::string movie = output + "/movie.avi";
 	WriteFile(movie, kOldMovie);
-	if (geteuid() == 0) {
+	const bool asAnother = geteuid() == 0;
+	if (asAnother) {
 		fProgram.Kill();
 		if (!CanBecome(kNobody))
 			GTEST_SKIP() << "cannot run the program as another user here";
 		fs::permissions(fFolder.Path(), fs::perms(0755));
+		const std::string unreachable = Unreachable(kNobody, {{FRAMELOOM, R_OK | X_OK},
+			{fFolder.Path(), R_OK | X_OK}});
+		if (!unreachable.empty())
+			GTEST_SKIP() << "user " << kNobody << " cannot reach " << unreachable
+						 << ", so the program cannot run as another user here";
 		// Its folder, its older movie and the file its error lines go to are that user's.
 		WriteFile(fErrors, std::string());
 		for (const std::string& path : {output, movie, fErrors})
 			ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << strerror(errno);
-		StartProgram(kNobody);
+		ASSERT_NO_FATAL_FAILURE(StartProgram(kNobody));
 	}
-	PrepareRender(movie, 12);
-
-	ASSERT_TRUE(Click(kCreateButton));
-	ASSERT_TRUE(WaitUntilWritingInto(fProgram.Pid(), output, 60000))
-		<< "the render did not begin: " << ReadText(fErrors);
-	kill(fProgram.Pid(), SIGSTOP);
+	PrepareFields(movie);
+	const auto replaced = [&] { return Contents(movie) != kOldMovie; };
+	// A render over before it is caught replaced the older movie: it is put back, that user's.
+	const auto putBack = [&] {
+		WriteFile(movie, kOldMovie);
+		if (asAnother) {
+			ASSERT_EQ(chown(movie.c_str(), kNobody, kNobody), 0) << strerror(errno);
+		}
+	};
+	int count = 0;
+	ASSERT_TRUE(HoldGrowingRender(LargePictures(12), output, putBack, replaced, &count));
 	fs::permissions(output, fs::perms(0555));
-	kill(fProgram.Pid(), SIGCONT);
+	ReleaseRender();
 
-	ASSERT_TRUE(WaitFor([&] { return ReadText(fErrors).find("ERROR:  ") != std::string::npos; },
-		120000)) << "the render ended without a word";
+	// Until it says so, or the render is over (it writes no more and the bar is empty).
+	const auto said = [&] { return ReadText(fErrors).find("ERROR:  ") != std::string::npos; };
+	ASSERT_TRUE(WaitFor([&] {
+		return said() || (!writes_into(fProgram.Pid(), output)
+			&& fScreenshot.ProgressPixels() == 0);
+	}, 600000));
+	ASSERT_TRUE(said()) << "the render ended without a word";
 	EXPECT_NE(ReadText(fErrors).find(strerror(B_PERMISSION_DENIED)), std::string::npos)
 		<< ReadText(fErrors);
 	fs::permissions(output, fs::perms(0755));

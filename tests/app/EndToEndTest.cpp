@@ -69,15 +69,11 @@ TEST_F(EndToEnd, PicturesDroppedFromOutsideBecomeAMovieOfTheChosenFormatAndCodec
 	// Matroska, and the second encoder it offers, from the pop-ups by the keyboard.
 	media_file_format format;
 	const int formatIndex = VideoFormatIndex(B_MATROSKA_FORMAT_FAMILY, &format);
-	if (formatIndex < 0)
-		GTEST_SKIP() << "no Matroska here";
-	ASSERT_TRUE(Click(kFormatField));
-	usleep(300000);
-	std::string keys = "xdotool key Home";
+	ASSERT_GE(formatIndex, 0) << "no Matroska among the video formats";
+	std::string keys = "Home";
 	for (int i = 0; i < formatIndex; i++)
 		keys += " Down";
-	ASSERT_TRUE(X(keys + " Return"));
-	usleep(300000);
+	ASSERT_TRUE(ChooseByKeys(kFormatField, keys + " Return"));
 	// The raw-video format the program asks its encoders for at start.
 	const media_format raw = raw_video(320, 240);
 	int32 cookie = 0;
@@ -86,16 +82,13 @@ TEST_F(EndToEnd, PicturesDroppedFromOutsideBecomeAMovieOfTheChosenFormatAndCodec
 	while (get_next_encoder(&cookie, &format, &raw, nullptr, &codec) == B_OK)
 		codecs.push_back(codec);
 	ASSERT_GE(codecs.size(), 2u);
-	ASSERT_TRUE(Click(kCodecField));
-	usleep(300000);
-	ASSERT_TRUE(X("xdotool key Home Down Return"));
+	ASSERT_TRUE(ChooseByKeys(kCodecField, "Home Down Return"));
 
 	const std::string movie = fFolder.File("my photos/the movie.mkv");
 	ASSERT_TRUE(TypeInto(kWidthField, "160"));
 	ASSERT_TRUE(TypeInto(kHeightField, "120"));
 	ASSERT_TRUE(TypeInto(kFpsField, "5"));
 	ASSERT_TRUE(TypeInto(kFileField, movie));
-	ASSERT_TRUE(fScreenshot.Take(fServer.Display(), fFolder.File("filled.png")));
 	ASSERT_TRUE(Click(kCreateButton));
 
 	// The movie is in place when the render is over.
@@ -130,31 +123,32 @@ TEST_F(EndToEnd, TheWindowShowsProgressDuringALongRender)
 	for (int i = 0; i < 16; i++)
 		pictures.push_back(Picture("large " + std::to_string(i) + ".png",
 			{255 - i * 15, 40 + i * 12, 90}, 1920, 1080));
-	for (const std::string& picture : pictures)
-		ASSERT_TRUE(DropFiles({picture}));
 	ASSERT_TRUE(TypeInto(kWidthField, "1280"));
 	ASSERT_TRUE(TypeInto(kHeightField, "1024"));
-	const std::string movie = fFolder.File("long.avi");
+	const std::string output = fFolder.File("output");
+	std::filesystem::create_directory(output);
+	const std::string movie = output + "/long.avi";
 	ASSERT_TRUE(TypeInto(kFileField, movie));
-	ASSERT_TRUE(Click(kCreateButton));
 
-	// Part way: some of the bar is blue, and the preview shows a frame, not the panel's gray.
-	const bool partWay = WaitFor([&] {
-		const int blue = fScreenshot.ProgressPixels();
-		return blue > 0 && !std::filesystem::exists(movie)
-			&& !Near(fScreenshot.Pixel(kPreviewCentre), {216, 216, 216}, 4);
-	}, 60000);
+	// The render held part way, the program stopped while the screen is looked at: some of the
+	// bar is blue, and the preview shows a frame, not the panel's gray.
+	const auto over = [&] { return std::filesystem::exists(movie); };
+	int count = 0;
+	ASSERT_TRUE(HoldGrowingRender(pictures, output, [] {}, over, &count, [&] {
+		return fScreenshot.Take(fServer.Display(), fShot) && fScreenshot.ProgressPixels() > 0
+			&& !over() && !Near(fScreenshot.Pixel(kPreviewCentre), {216, 216, 216}, 4);
+	})) << "no screenshot caught the render part way";
 	const std::string during = fFolder.File("during.png");
 	std::filesystem::copy_file(fShot, during);
-	EXPECT_TRUE(partWay) << "no screenshot caught the render part way";
 	if (const char* keep = getenv("FRAMELOOM_SCREENSHOTS"))
 		std::filesystem::copy_file(during, std::string(keep) + "/during-render.png",
 			std::filesystem::copy_options::overwrite_existing);
+	ReleaseRender();
 
-	ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(movie); }, 120000));
+	ASSERT_TRUE(WaitForRenderEnd(over)) << ReadText(fErrors);
 	ASSERT_TRUE(X(std::string(CLOSE_WINDOW) + " Frameloom"));
 	EXPECT_EQ(fProgram.Wait(10000), 0) << ReadText(fErrors);
-	EXPECT_EQ(read_movie(movie).frames, 16);
+	EXPECT_EQ(read_movie(movie).frames, count);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Every format and codec the window's menus offer, chosen from the menus, rendered at the
-// smallest frame, an odd one and the largest, at 1 and at 60 frames a second: each render is a
-// movie that ffprobe reads with its two frames at the size asked for, or an error line and no
-// file. Never a crash, never a silent broken file.
+// smallest frame, an odd one, DV's and the largest, at 1 and at 60 frames a second (and DV's at
+// its own rate): each render is a movie that ffprobe reads with its two frames at the size asked
+// for, or, where the encoder is known to refuse it, an error line and no file. Never a crash,
+// never a silent broken file.
 #include "AppHarness.h"
 
 #include <MediaTestSupport.h>
@@ -100,6 +101,26 @@ Probe FfProbe(const std::string& path, const std::string& muxer)
 	return probe;
 }
 
+// The renders each pair is asked for: the smallest frame, an odd one, DV's own and the largest,
+// at the slowest and the fastest rate, and DV's frame at DV's rate.
+struct Render {
+	int width, height, rate;
+};
+const Render kRenders[] = {{10, 10, 1}, {10, 10, 60}, {11, 13, 1}, {11, 13, 60}, {720, 576, 1},
+	{720, 576, 60}, {720, 576, 25}, {1280, 1024, 1}, {1280, 1024, 60}};
+
+// The encoders that refuse a render, and what they refuse; every other render is a movie.
+bool Refuses(const MenuPair& pair, const Render& render)
+{
+	if (pair.codec == "dvvideo")
+		return !(render.width == 720 && render.height == 576 && render.rate == 25);
+	if (pair.codec == "libtheora")
+		return render.width < 18 || render.height < 18;
+	if (pair.codec == "mpeg1video")
+		return render.rate == 1;  // none of MPEG-1's frame rates
+	return false;
+}
+
 class EveryMenuPair : public AppHarness, public ::testing::WithParamInterface<MenuPair> {
 protected:
 	// Invokes the item of a menu field's menu that match() picks, as a click on it does.
@@ -142,53 +163,53 @@ TEST_P(EveryMenuPair, RendersAMovieOrSaysWhyNot)
 
 	const Rgb kColours[] = {{220, 40, 40}, {40, 60, 220}};
 	DropInOrder({Picture("first.png", kColours[0]), Picture("second.png", kColours[1])});
-	struct Size {
-		int width, height;
-	};
-	for (Size size : {Size{10, 10}, Size{11, 13}, Size{1280, 1024}}) {
-		for (int rate : {1, 60}) {
-			const std::string what = std::to_string(size.width) + "x"
-				+ std::to_string(size.height) + " at " + std::to_string(rate) + " fps";
-			SCOPED_TRACE(what);
-			const std::string folder = fFolder.File(std::to_string(size.width) + "-"
-				+ std::to_string(rate));
-			fs::create_directory(folder);
-			const std::string movie = folder + "/movie";
-			SetFrame(std::to_string(size.width).c_str(), std::to_string(size.height).c_str(),
-				std::to_string(rate).c_str());
-			Type("filename", movie);
-			StderrCapture errors;
-			CreateMovie();
-			const std::string printed = errors.Finish();
+	for (const Render& render : kRenders) {
+		const std::string what = std::to_string(render.width) + "x"
+			+ std::to_string(render.height) + " at " + std::to_string(render.rate) + " fps";
+		SCOPED_TRACE(what);
+		const std::string folder = fFolder.File(std::to_string(render.width) + "x"
+			+ std::to_string(render.height) + "-" + std::to_string(render.rate));
+		fs::create_directory(folder);
+		const std::string movie = folder + "/movie";
+		SetFrame(std::to_string(render.width).c_str(), std::to_string(render.height).c_str(),
+			std::to_string(render.rate).c_str());
+		Type("filename", movie);
+		StderrCapture errors;
+		CreateMovie();
+		const std::string printed = errors.Finish();
 
-			const bool made = fs::exists(movie);
-			const bool said = printed.find("ERROR:  ") != std::string::npos;
-			std::vector<std::string> names;
-			for (const auto& entry : fs::directory_iterator(folder))
-				names.push_back(entry.path().filename().string());
-			// One line a render, for the record of what each pair did.
-			std::printf("%s %s %s: %s", pair.format.c_str(), pair.codec.c_str(), what.c_str(),
-				made ? "a movie\n" : printed.c_str());
-			if (!made) {
-				EXPECT_TRUE(said) << "no movie and no error line";
-				EXPECT_TRUE(names.empty()) << names.front();
-				continue;
-			}
-			EXPECT_FALSE(said) << "a movie made, and yet: " << printed;
-			EXPECT_EQ(names, std::vector<std::string>{"movie"});
-			const Probe probe = FfProbe(movie, pair.format);
-			EXPECT_EQ(probe.frames, 2) << probe.said;
-			EXPECT_EQ(probe.width, size.width) << probe.said;
-			EXPECT_EQ(probe.height, size.height) << probe.said;
-			// And the frames are the pictures, in order.
-			const ReadMovie read = read_movie(movie, pair.format == "mpegts" ? "mpegts" : nullptr);
-			ASSERT_TRUE(read.opened) << read.error;
-			for (int i = 0; i < read.frames && i < 2; i++) {
-				double red, green, blue;
-				read.MeanColor(i, &red, &green, &blue);
-				EXPECT_TRUE(Near(Rgb{int(red), int(green), int(blue)}, kColours[i], 48))
-					<< "frame " << i << ": " << Describe(Rgb{int(red), int(green), int(blue)});
-			}
+		const bool made = fs::exists(movie);
+		const bool said = printed.find("ERROR:  ") != std::string::npos;
+		std::vector<std::string> names;
+		for (const auto& entry : fs::directory_iterator(folder))
+			names.push_back(entry.path().filename().string());
+		// One line a render, for the record of what each pair did.
+		std::printf("%s %s %s: %s", pair.format.c_str(), pair.codec.c_str(), what.c_str(),
+			made ? "a movie\n" : printed.c_str());
+		if (Refuses(pair, render)) {
+			EXPECT_FALSE(made) << "a movie where the encoder refuses";
+			EXPECT_TRUE(said) << "no movie and no error line";
+			EXPECT_TRUE(names.empty()) << names.front();
+			continue;
+		}
+		if (!made) {
+			ADD_FAILURE() << "no movie: " << printed;
+			continue;
+		}
+		EXPECT_FALSE(said) << "a movie made, and yet: " << printed;
+		EXPECT_EQ(names, std::vector<std::string>{"movie"});
+		const Probe probe = FfProbe(movie, pair.format);
+		EXPECT_EQ(probe.frames, 2) << probe.said;
+		EXPECT_EQ(probe.width, render.width) << probe.said;
+		EXPECT_EQ(probe.height, render.height) << probe.said;
+		// And the frames are the pictures, in order.
+		const ReadMovie read = read_movie(movie, pair.format == "mpegts" ? "mpegts" : nullptr);
+		ASSERT_TRUE(read.opened) << read.error;
+		for (int i = 0; i < read.frames && i < 2; i++) {
+			double red, green, blue;
+			read.MeanColor(i, &red, &green, &blue);
+			EXPECT_TRUE(Near(Rgb{int(red), int(green), int(blue)}, kColours[i], 48))
+				<< "frame " << i << ": " << Describe(Rgb{int(red), int(green), int(blue)});
 		}
 	}
 	EXPECT_TRUE(AnswersAtOnce());

@@ -7,6 +7,7 @@
 #include <Errors.h>
 #include <MediaFormats.h>
 #include <ScriptedMediaServices.h>
+#include <Slider.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -111,10 +112,33 @@ TEST_F(RenderErrors, AFailedCloseIsNamed)
 TEST_F(RenderErrors, AGoodRenderPrintsNothingAndUsesTheSlidersQuality)
 {
 	DropPictures(2);
+	// The slider's thumb dragged to near a third of its bar, away from where it starts.
+	BSlider* slider = Find<BSlider>("Quality");
+	ASSERT_NE(slider, nullptr);
+	BPoint from;
+	BPoint to;
+	int32 before = 0;
+	Locked([&] {
+		const BRect thumb = slider->ThumbFrame();
+		const BRect bar = slider->BarFrame();
+		from = fWindow->ConvertFromScreen(slider->ConvertToScreen(BPoint(
+			(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2)));
+		to = fWindow->ConvertFromScreen(slider->ConvertToScreen(BPoint(
+			bar.left + bar.Width() / 3, (thumb.top + thumb.bottom) / 2)));
+		before = slider->Value();
+	});
+	ASSERT_EQ(fScreen.DragMouse(fWindow, from, to), B_OK);
+	ASSERT_EQ(fScreen.WaitForIdle(fWindow), B_OK);
+	int32 value = 0;
+	Locked([&] { value = slider->Value(); });
+	ASSERT_LT(value, before - 20) << "the drag moved the slider";
+	char quality[32];
+	snprintf(quality, sizeof(quality), "quality %g", float(value / 100.0));
+
 	const std::string printed = Render(fFolder.File("m.avi"));
 	EXPECT_EQ(printed, "");
 	const std::vector<std::string>& calls = fServices.Calls();
-	EXPECT_NE(std::find(calls.begin(), calls.end(), "quality 0.8"), calls.end());
+	EXPECT_NE(std::find(calls.begin(), calls.end(), quality), calls.end()) << quality;
 	EXPECT_EQ(FramesWritten(), 2);
 	for (const ScriptedMediaServices::Frame& frame : fServices.Frames())
 		EXPECT_EQ(frame.flags, 1) << "every frame a key frame";

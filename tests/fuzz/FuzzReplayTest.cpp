@@ -28,7 +28,9 @@ void Replay(const std::string& what, const std::vector<uint8_t>& bytes)
 	// seen by AddressSanitizer.
 	std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size()]);
 	std::copy(bytes.begin(), bytes.end(), exact.get());
-	EXPECT_EQ(LLVMFuzzerTestOneInput(exact.get(), bytes.size()), 0) << what;
+	// What the target returns says nothing (libFuzzer wants 0 of every target, and each gives
+	// it): the checks are the target's own aborts and the sanitizers'.
+	LLVMFuzzerTestOneInput(exact.get(), bytes.size());
 }
 
 class FUZZ_SUITE : public testing::Test {

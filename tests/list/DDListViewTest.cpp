@@ -5,6 +5,7 @@
 #include <MessageDrop.h>
 #include <Node.h>
 #include <StringItem.h>
+#include <TestPictures.h>
 #include <TypeConstants.h>
 #include <Window.h>
 
@@ -281,8 +282,10 @@ TEST_F(PictureListTest, FilesThatCannotBeOpenedAreSkippedInSilence)
 	std::filesystem::create_directory(folder);
 	const std::string missing = (fFolder / "gone.png").string();
 	const std::string good = MakeFile("good.png", "picture", "image/png");
+	test_pictures::StderrCapture errors;
 	ASSERT_EQ(fScreen.DropFiles(fWindow, BelowLast(20), {folder, missing, good}), B_OK);
 	Idle();
+	EXPECT_EQ(errors.Finish(), "");
 	EXPECT_EQ(Current(), (Entries{good}));
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -67,11 +68,11 @@ protected:
 			GTEST_SKIP() << "no X server for this test: " << fServer.Error();
 		fShot = testing::TempDir() + "/frameloom-menus-" + std::to_string(getpid()) + ".png";
 		ASSERT_TRUE(fDemo.Start(fServer.Display(), {MENU_DEMO}));
-		std::istringstream menu(fDemo.ReadLine(10000));
+		std::istringstream menu(fDemo.ReadLine(kLineWaitMs));
 		std::string word;
 		menu >> word >> fItems >> fMenuWidth >> fMenuHeight;
 		ASSERT_EQ(word, "menu");
-		ASSERT_EQ(fDemo.ReadLine(10000), "ready");
+		ASSERT_EQ(fDemo.ReadLine(kLineWaitMs), "ready");
 		// The box's dark outline is on the screen.
 		ASSERT_TRUE(WaitForPixel(kBoxLeft, kBoxMiddleY, 0x606060)) << "the codec field";
 	}
@@ -94,21 +95,27 @@ protected:
 	XWindow WaitForPopUp(const char* name = "Codec Menu")
 	{
 		XWindow window;
-		for (int i = 0; i < 50; i++) {
+		const auto deadline = std::chrono::steady_clock::now() + kScreenWait;
+		while (std::chrono::steady_clock::now() < deadline) {
 			window = FindXWindow(fServer.Display(), name);
 			if (window.found && window.viewable)
 				return window;
-			usleep(100000);
+			if (fDemo.Gone())
+				break;
+			usleep(50000);
 		}
 		return window;
 	}
 
 	bool WaitForPopUpGone(const char* name = "Codec Menu")
 	{
-		for (int i = 0; i < 50; i++) {
+		const auto deadline = std::chrono::steady_clock::now() + kScreenWait;
+		while (std::chrono::steady_clock::now() < deadline) {
 			if (!FindXWindow(fServer.Display(), name).found)
 				return true;
-			usleep(100000);
+			if (fDemo.Gone())
+				break;
+			usleep(50000);
 		}
 		return false;
 	}
@@ -132,8 +139,15 @@ protected:
 		return popUp.y + 2 + index * itemHeight + itemHeight / 2;
 	}
 
-	// Nothing more is said within a while.
-	bool Silent() { return fDemo.ReadLine(700).empty(); }
+	// Nothing was chosen: the answer to a ping, which comes behind every message sent to the
+	// application before it, is the next line.
+	bool Silent()
+	{
+		fDemo.Send("ping\n");
+		const std::string line = fDemo.ReadLine(kLineWaitMs);
+		EXPECT_EQ(line, "pong");
+		return line == "pong";
+	}
 
 	XvfbServer fServer;
 	XvfbProgram fDemo;
@@ -175,13 +189,13 @@ TEST_F(MenusOnTheRealScreen, TwentyItemsFromAFieldNearTheBottomAllShowAndAClickC
 
 	// The program's window goes on drawing while the pop-up is open.
 	fDemo.Send("paint 0 160 0\n");
-	ASSERT_EQ(fDemo.ReadLine(5000), "painted");
+	ASSERT_EQ(fDemo.ReadLine(kLineWaitMs), "painted");
 	EXPECT_TRUE(WaitForPixel(50 + 640, 50 + 50, 0x00a000)) << "the panel, painted";
 	EXPECT_TRUE(FindXWindow(fServer.Display(), "Codec Menu").found);
 
 	Run("xdotool mousemove " + std::to_string(popUp.x + 40) + " "
 		+ std::to_string(ItemY(popUp, 15)) + " click 1");
-	EXPECT_EQ(fDemo.ReadLine(5000), "chosen Codc 15 Codec 16");
+	EXPECT_EQ(fDemo.ReadLine(kLineWaitMs), "chosen Codc 15 Codec 16");
 	EXPECT_TRUE(WaitForPopUpGone());
 }
 
@@ -196,7 +210,7 @@ TEST_F(MenusOnTheRealScreen, KeysChooseAndEscapeOrAClickElsewhereCloses)
 	// Keys move in an open pop-up.
 	ASSERT_TRUE(OpenByClick().found);
 	Run("xdotool key Home Down Return");
-	EXPECT_EQ(fDemo.ReadLine(5000), "chosen Codc 1 Codec 2");
+	EXPECT_EQ(fDemo.ReadLine(kLineWaitMs), "chosen Codc 1 Codec 2");
 	EXPECT_TRUE(WaitForPopUpGone());
 
 	// The keyboard is back with the window: Tab to the codec field, Down opens it with the
@@ -204,7 +218,7 @@ TEST_F(MenusOnTheRealScreen, KeysChooseAndEscapeOrAClickElsewhereCloses)
 	Run("xdotool key Tab Tab Down");
 	ASSERT_TRUE(WaitForPopUp().found);
 	Run("xdotool key Down Return");
-	EXPECT_EQ(fDemo.ReadLine(5000), "chosen Codc 2 Codec 3");
+	EXPECT_EQ(fDemo.ReadLine(kLineWaitMs), "chosen Codc 2 Codec 3");
 	EXPECT_TRUE(WaitForPopUpGone());
 
 	// A click outside every window closes it, and so does one in the window.
@@ -226,7 +240,7 @@ TEST_F(MenusOnTheRealScreen, KeysChooseAndEscapeOrAClickElsewhereCloses)
 	const int itemHeight = (formats.height - 4) / 4;
 	Run("xdotool mousemove " + std::to_string(formats.x + 40) + " "
 		+ std::to_string(formats.y + 2 + itemHeight + itemHeight / 2) + " mouseup 1");
-	EXPECT_EQ(fDemo.ReadLine(5000), "chosen Ffmt 1 QuickTime");
+	EXPECT_EQ(fDemo.ReadLine(kLineWaitMs), "chosen Ffmt 1 QuickTime");
 	EXPECT_TRUE(WaitForPopUpGone("AVI (Audio Video Interleaved)"));
 }
 

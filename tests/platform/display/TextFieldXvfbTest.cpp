@@ -16,16 +16,17 @@
 
 namespace {
 
-// Polls, for up to five seconds, until value() gives expected; the last value it gave.
+// Polls, for up to kScreenWait, until value() gives expected; the last value it gave.
 template<typename Value>
 std::string Await(const std::string& expected, Value value)
 {
 	std::string last;
-	for (int i = 0; i < 50; i++) {
+	const auto deadline = std::chrono::steady_clock::now() + kScreenWait;
+	while (std::chrono::steady_clock::now() < deadline) {
 		last = value();
 		if (last == expected)
 			break;
-		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	}
 	return last;
 }
@@ -73,7 +74,7 @@ protected:
 	std::string Texts(XvfbProgram& demo)
 	{
 		demo.Send("texts\n");
-		return demo.ReadLine(5000);
+		return demo.ReadLine(kLineWaitMs);
 	}
 
 	void Xdotool(const std::string& arguments)
@@ -99,7 +100,7 @@ TEST_F(TextFieldsOnARealScreen, PasteCopyAndTypeThroughTheDesktop)
 {
 	XvfbProgram demo;
 	ASSERT_TRUE(demo.Start(fServer.Display(), {TEXT_DEMO}));
-	ASSERT_EQ(demo.ReadLine(10000), "ready");
+	ASSERT_EQ(demo.ReadLine(kLineWaitMs), "ready");
 	ASSERT_EQ(Texts(demo), "texts 768|576|25|/boot/home/test.avi");
 	ASSERT_TRUE(WaitForPixel(kFileFieldX, kFileFieldY - 6, 0xffffff)) << "the file name field";
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -44,12 +46,15 @@ bool XvfbProgram::Start(const std::string& display, const std::vector<std::strin
 		close(errors);
 		return false;
 	}
+	ignore_broken_pipes();
+	const pid_t parent = getpid();
 	fPid = fork();
 	if (fPid < 0) {
 		close(errors);
 		return false;
 	}
 	if (fPid == 0) {
+		die_with_parent(parent);
 		dup2(input[0], 0);
 		dup2(output[1], 1);
 		dup2(errors, 2);
@@ -83,7 +88,12 @@ std::string XvfbProgram::ReadLine(int timeoutMs)
 	pollfd poller = {fOutput, POLLIN, 0};
 	while (poll(&poller, 1, timeoutMs) > 0) {
 		char c;
-		if (read(fOutput, &c, 1) != 1 || c == '\n')
+		const ssize_t got = read(fOutput, &c, 1);
+		if (got == 0) {
+			ReportGone("its output ended");
+			break;
+		}
+		if (got != 1 || c == '\n')
 			break;
 		line += c;
 	}
@@ -92,8 +102,40 @@ std::string XvfbProgram::ReadLine(int timeoutMs)
 
 void XvfbProgram::Send(const std::string& text)
 {
-	if (fInput >= 0)
-		(void)!write(fInput, text.data(), text.size());
+	if (fInput < 0)
+		return;
+	if (write(fInput, text.data(), text.size()) != ssize_t(text.size()))
+		ReportGone(std::string("a write to it failed: ") + strerror(errno));
+}
+
+bool XvfbProgram::Gone()
+{
+	if (fReportedGone)
+		return true;
+	int status = 0;
+	if (fPid <= 0 || waitpid(fPid, &status, WNOHANG) != fPid)
+		return false;
+	fPid = -1;
+	fReportedGone = true;
+	ADD_FAILURE() << "the program has gone (" << describe_status(status)
+				  << "); its standard error:\n" << Errors();
+	return true;
+}
+
+void XvfbProgram::ReportGone(const std::string& what)
+{
+	// Said once: what follows in the test fails on its own.
+	if (fReportedGone)
+		return;
+	fReportedGone = true;
+	int status = 0;
+	std::string state = "still running";
+	if (fPid > 0 && waitpid(fPid, &status, WNOHANG) == fPid) {
+		fPid = -1;
+		state = describe_status(status);
+	}
+	ADD_FAILURE() << "the program has gone (" << what << ", " << state
+				  << "); its standard error:\n" << Errors();
 }
 
 void XvfbProgram::CloseInput()
@@ -175,10 +217,11 @@ uint32_t XvfbScreenshot::Pixel(int x, int y) const
 bool XvfbScreenshot::WaitForPixel(const std::string& display, const std::string& path, int x,
 	int y, uint32_t colour)
 {
-	for (int i = 0; i < 50; i++) {
+	const auto deadline = std::chrono::steady_clock::now() + kScreenWait;
+	while (std::chrono::steady_clock::now() < deadline) {
 		if (Take(display, path) && Pixel(x, y) == colour)
 			return true;
-		usleep(100000);
+		usleep(50000);
 	}
 	return false;
 }

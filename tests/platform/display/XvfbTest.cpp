@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,7 +47,7 @@ TEST_F(RealScreen, TheWindowShowsWhatItsViewsDrewAndTakesClicks)
 {
 	XvfbProgram demo;
 	ASSERT_TRUE(StartDemo(demo, fServer.Display()));
-	ASSERT_EQ(demo.ReadLine(10000), "ready");
+	ASSERT_EQ(demo.ReadLine(kLineWaitMs), "ready");
 
 	// The window's content is at (50, 50) on a screen without a window manager.
 	EXPECT_TRUE(WaitForPixel(50 + 50, 50 + 50, 0xdc0000)) << "red panel";
@@ -62,7 +63,7 @@ TEST_F(RealScreen, TheWindowShowsWhatItsViewsDrewAndTakesClicks)
 	EXPECT_GT(ink, 50) << "caption text";
 
 	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool mousemove 320 100 click 1"), 0);
-	EXPECT_EQ(demo.ReadLine(5000), "clicked target");
+	EXPECT_EQ(demo.ReadLine(kLineWaitMs), "clicked target");
 	EXPECT_TRUE(WaitForPixel(320, 100, 0x00c800)) << "the clicked panel turns green";
 
 	// The clicked panel took the focus: typed text and control keys reach it, as does the wheel.
@@ -71,7 +72,7 @@ TEST_F(RealScreen, TheWindowShowsWhatItsViewsDrewAndTakesClicks)
 	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool click 5"), 0);
 	for (const char* expected : {"key a", "keyup a", "key B", "keyup B", "key 0x7f",
 			"keyup 0x7f", "key 0x1c", "keyup 0x1c", "wheel 1"})
-		EXPECT_EQ(demo.ReadLine(5000), expected);
+		EXPECT_EQ(demo.ReadLine(kLineWaitMs), expected);
 
 	demo.Send("quit\n");
 	EXPECT_EQ(demo.Wait(), 0) << demo.Errors();
@@ -81,7 +82,7 @@ TEST_F(RealScreen, FilesAndTextDroppedByAnotherProgramArriveAsOneMessage)
 {
 	XvfbProgram demo;
 	ASSERT_TRUE(StartDemo(demo, fServer.Display()));
-	ASSERT_EQ(demo.ReadLine(10000), "ready");
+	ASSERT_EQ(demo.ReadLine(kLineWaitMs), "ready");
 	ASSERT_TRUE(WaitForPixel(320, 100, 0xffffff)) << "the window is on the screen";
 
 	// Another program (as a file manager would) drops three files, one with a space in its name.
@@ -92,19 +93,19 @@ TEST_F(RealScreen, FilesAndTextDroppedByAnotherProgramArriveAsOneMessage)
 	const std::string files = std::string(XDND_SOURCE) + " 320 100 files '" + paths[0] + "' '"
 		+ paths[1] + "' '" + paths[2] + "'";
 	ASSERT_EQ(run_with_display(fServer.Display(), files), 0);
-	EXPECT_EQ(demo.ReadLine(5000),
+	EXPECT_EQ(demo.ReadLine(kLineWaitMs),
 		"dropped files " + paths[0] + "|" + paths[1] + "|" + paths[2] + " at 320,100");
 
 	const std::string text = std::string(XDND_SOURCE) + " 300 80 text 'two words'";
 	ASSERT_EQ(run_with_display(fServer.Display(), text), 0);
-	EXPECT_EQ(demo.ReadLine(5000), "dropped text two words at 300,80");
+	EXPECT_EQ(demo.ReadLine(kLineWaitMs), "dropped text two words at 300,80");
 
 	// Text of several lines (paths, as a text editor's drag gives them, one line ended the
 	// Windows way) keeps its lines, in order, in one message.
 	const std::string lines = std::string(XDND_SOURCE)
 		+ " 310 90 text '/home/user/a.jpg\n/home/user/b c.png\r\n/home/user/d.gif'";
 	ASSERT_EQ(run_with_display(fServer.Display(), lines), 0);
-	EXPECT_EQ(demo.ReadLine(5000),
+	EXPECT_EQ(demo.ReadLine(kLineWaitMs),
 		"dropped text /home/user/a.jpg\\n/home/user/b c.png\\n/home/user/d.gif at 310,90");
 
 	for (const std::string& path : paths)
@@ -117,7 +118,7 @@ TEST_F(RealScreen, ADragShowsItsOutlineAndDropsWhereTheButtonIsReleased)
 {
 	XvfbProgram demo;
 	ASSERT_TRUE(StartDemo(demo, fServer.Display()));
-	ASSERT_EQ(demo.ReadLine(10000), "ready");
+	ASSERT_EQ(demo.ReadLine(kLineWaitMs), "ready");
 	ASSERT_TRUE(WaitForPixel(100, 100, 0xdc0000)) << "the red panel is on the screen";
 
 	// Pressed at (100, 100) on the screen: the outline's left-top starts there.
@@ -132,7 +133,7 @@ TEST_F(RealScreen, ADragShowsItsOutlineAndDropsWhereTheButtonIsReleased)
 	EXPECT_EQ(fScreenshot.Pixel(149, 130), 0xdc0000u) << "outside: the red panel";
 
 	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool mousemove 320 100 mouseup 1"), 0);
-	EXPECT_EQ(demo.ReadLine(5000), "dropped message DRSO at 320,100");
+	EXPECT_EQ(demo.ReadLine(kLineWaitMs), "dropped message DRSO at 320,100");
 	EXPECT_TRUE(WaitForPixel(150, 130, 0xdc0000)) << "the outline is gone";
 
 	demo.Send("quit\n");
@@ -143,7 +144,7 @@ TEST_F(RealScreen, AListInAScrollViewShowsItsPathsAndScrollsWithTheMouse)
 {
 	XvfbProgram demo;
 	ASSERT_TRUE(StartDemo(demo, fServer.Display(), LIST_DEMO));
-	ASSERT_EQ(demo.ReadLine(10000), "ready");
+	ASSERT_EQ(demo.ReadLine(kLineWaitMs), "ready");
 	// The window's content is at (50, 50); the list 20 pixels in and 30 down, 295 x 224, rows
 	// of 16 pixels (12 pixel DejaVu Sans: ascent 12, descent 3, and one pixel more).
 	const int left = 50 + 20;
@@ -168,21 +169,22 @@ TEST_F(RealScreen, AListInAScrollViewShowsItsPathsAndScrollsWithTheMouse)
 	// A click selects one entry; the wheel scrolls three rows a notch.
 	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool mousemove " + std::to_string(left
 		+ 100) + " " + std::to_string(top + 6 * row + 8) + " click 1"), 0);
-	EXPECT_EQ(demo.ReadLine(5000), "selected 6");
+	EXPECT_EQ(demo.ReadLine(kLineWaitMs), "selected 6");
 	// A double-click further down selects and invokes; the invocation reaches the window.
 	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool mousemove " + std::to_string(left
 		+ 100) + " " + std::to_string(top + 11 * row + 8) + " click --repeat 2 --delay 80 1"), 0);
-	EXPECT_EQ(demo.ReadLine(5000), "selected 11");
-	EXPECT_EQ(demo.ReadLine(5000), "invoked 11");
+	EXPECT_EQ(demo.ReadLine(kLineWaitMs), "selected 11");
+	EXPECT_EQ(demo.ReadLine(kLineWaitMs), "invoked 11");
 	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool click 5"), 0);
-	// Asked again until the window has caught up, for up to five seconds.
+	// Asked again until the window has caught up, for up to kScreenWait.
 	auto listTop = [&demo] {
 		demo.Send("top\n");
-		const std::string line = demo.ReadLine(5000);
+		const std::string line = demo.ReadLine(kLineWaitMs);
 		return line.compare(0, 4, "top ") == 0 ? std::stof(line.substr(4)) : -1.0f;
 	};
 	float scrolled = listTop();
-	for (int i = 0; i < 250 && scrolled != 48; i++) {
+	for (auto deadline = std::chrono::steady_clock::now() + kScreenWait;
+		scrolled != 48 && std::chrono::steady_clock::now() < deadline;) {
 		usleep(20000);
 		scrolled = listTop();
 	}
@@ -198,7 +200,8 @@ TEST_F(RealScreen, AListInAScrollViewShowsItsPathsAndScrollsWithTheMouse)
 	// Moved 60 of the 151 pixels the thumb can move: about 300 of the 752 pixels of rows that
 	// can scroll.
 	float position = listTop();
-	for (int i = 0; i < 250 && position < 340; i++) {
+	for (auto deadline = std::chrono::steady_clock::now() + kScreenWait;
+		position < 340 && std::chrono::steady_clock::now() < deadline;) {
 		usleep(20000);
 		position = listTop();
 	}

@@ -3,7 +3,8 @@
 // application object. It prints "menu <items> <width> <height>" (the codec menu's preferred
 // size) and "ready" once drawn, "chosen <code> <index> <label>" for every item chosen, and reads
 // commands from its standard input: "paint R G B" paints the window's corner panel from the
-// application's thread (locking the window), "quit" quits.
+// application's thread (locking the window), "ping" is answered "pong" by the application
+// (behind every message sent to it before), "quit" quits.
 #include <Application.h>
 #include <Menu.h>
 #include <MenuField.h>
@@ -25,6 +26,7 @@ constexpr rgb_color kGray = {216, 216, 216, 255};
 constexpr uint32 kMsgFormat = 'Ffmt';
 constexpr uint32 kMsgCodec = 'Codc';
 constexpr uint32 kMsgPaint = 'pant';
+constexpr uint32 kMsgPing = 'ping';
 constexpr int32 kCodecs = 20;
 
 class MenuDemo : public BApplication {
@@ -100,7 +102,9 @@ public:
 				int red = 0;
 				int green = 0;
 				int blue = 0;
-				if (words >> command >> red >> green >> blue && command == "paint") {
+				if (line == "ping") {
+					be_app_messenger.SendMessage(kMsgPing);
+				} else if (words >> command >> red >> green >> blue && command == "paint") {
 					BMessage paint(kMsgPaint);
 					paint.AddInt32("red", red);
 					paint.AddInt32("green", green);
@@ -128,6 +132,10 @@ public:
 				fflush(stdout);
 				return;
 			}
+			case kMsgPing:
+				printf("pong\n");
+				fflush(stdout);
+				return;
 			case kMsgPaint: {
 				int32 red = 0;
 				int32 green = 0;

@@ -113,8 +113,13 @@ TEST(Font, FamiliesStylesAndSizesAreChecked)
 	EXPECT_EQ(font.SetFamilyAndFace("DejaVu Sans", B_BOLD_FACE), B_OK);
 	EXPECT_EQ(font, *be_bold_font);
 
-	// A style the family lacks gives its nearest.
+	// A style the family lacks gives its nearest: the family's regular style, whatever the
+	// font had before (bold here).
 	EXPECT_EQ(font.SetFamilyAndStyle("DejaVu Sans", "Nonexistent"), B_OK);
+	font.GetFamilyAndStyle(&family, &style);
+	EXPECT_STREQ(family, "DejaVu Sans");
+	EXPECT_STREQ(style, "Book");
+	EXPECT_EQ(font.Face() & (B_BOLD_FACE | B_ITALIC_FACE), 0);
 
 	for (float bad : {0.0f, -3.0f, NAN, INFINITY, 5000.0f}) {
 		font.SetSize(15);

@@ -2,11 +2,13 @@
 // Command, double-clicks, keys, drags that drop back on it; and what it draws.
 #include "ListTestSupport.h"
 
+#include <Font.h>
 #include <InputMessages.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -436,6 +438,36 @@ TEST_F(ListInput, TheFocusShowsOnTheScrollViewsFrame)
 	Locked([&] { fList->MakeFocus(false); });
 	Idle();
 	EXPECT_NE(Pixel(21, 100), blue);
+}
+
+// A name with a line break or a tab in it (a file may be so named) is drawn on its own row, the
+// part after the control character right of the part before it.
+TEST_F(ListInput, NamesWithControlCharactersAreDrawnOnTheirRow)
+{
+	BListView* list = new BListView(BRect(22, 22, 205, 203), "list", B_SINGLE_SELECTION_LIST);
+	for (const char* name : {"a", "line\nbreak", "b", "tab\there", "c"})
+		list->AddItem(new BStringItem(name));
+	ShowInScrollView(list);
+	for (const auto& [index, before] : {std::pair{1, "line"}, std::pair{3, "tab"}}) {
+		BRect frame;
+		float beforeEnd = 0;
+		Locked([&] {
+			frame = fList->ItemFrame(index);
+			BFont font;
+			fList->GetFont(&font);
+			beforeEnd = font.StringWidth(before);
+		});
+		// Ink on the row right of where the text before the control character ends (its
+		// neighbours, one letter each, end long before that).
+		const BPoint rowTop = InWindow(frame.LeftTop());
+		const BPoint rowBottom = InWindow(frame.RightBottom());
+		int after = 0;
+		for (float y = rowTop.y; y <= rowBottom.y; y++) {
+			for (float x = rowTop.x + beforeEnd + 8; x <= rowBottom.x; x++)
+				after += Pixel(x, y).red < 128;
+		}
+		EXPECT_GT(after, 0) << "nothing drawn after the control character of item " << index;
+	}
 }
 
 }  // namespace

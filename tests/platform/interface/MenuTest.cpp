@@ -59,6 +59,22 @@ public:
 			[&] { return fMessages.size() >= count; });
 	}
 
+	// Posts a marker behind whatever was sent so far and waits until it has come: every
+	// message sent before it has been counted then. The marker itself is not recorded.
+	bool Settle()
+	{
+		size_t marker;
+		{
+			std::lock_guard lock(fLock);
+			marker = ++fMarkersSent;
+		}
+		if (fLooper->PostMessage(kMarker, fHandler) != B_OK)
+			return false;
+		std::unique_lock lock(fLock);
+		return fChanged.wait_for(lock, std::chrono::seconds(20),
+			[&] { return fMarkersReceived >= marker; });
+	}
+
 	std::vector<BMessage> Messages()
 	{
 		std::lock_guard lock(fLock);
@@ -85,6 +101,11 @@ private:
 		void MessageReceived(BMessage* message) override
 		{
 			std::lock_guard lock(fOwner->fLock);
+			if (message->what == kMarker) {
+				fOwner->fMarkersReceived++;
+				fOwner->fChanged.notify_all();
+				return;
+			}
 			fOwner->fMessages.push_back(*message);
 			fOwner->fAllOnOwnThread = fOwner->fAllOnOwnThread
 				&& find_thread(nullptr) == fOwner->fLooper->Thread();
@@ -101,6 +122,10 @@ private:
 	std::condition_variable fChanged;
 	std::vector<BMessage> fMessages;
 	bool fAllOnOwnThread = true;
+	size_t fMarkersSent = 0;
+	size_t fMarkersReceived = 0;
+
+	static constexpr uint32 kMarker = 'Mark';
 };
 
 // A codec item as the program makes them: its message carries the whole record.
@@ -446,7 +471,8 @@ TEST_F(MenuFieldTest, ItemsWithoutATargetReportToTheFieldsWindow)
 
 TEST_F(MenuFieldTest, TheProgramsLabelsFitBeforeTheirDividers)
 {
-	// The format box's two fields, as the program makes them.
+	// Fields such as the format box's two (the window's own are looked at by the application's
+	// tests).
 	AddField(CodecMenu("Codec Menu", kCodecs, 0));
 	BMenuField* format = new BMenuField(BRect(10, 50, 164.5, 70), "format", "Format:",
 		CodecMenu("Format Menu", {"AVI (Audio Video Interleaved)"}, 0));
@@ -613,7 +639,7 @@ TEST_F(MenuFieldTest, KeysOpenTheMenuMoveAndChoose)
 		EXPECT_EQ(index, test.chosen);
 		EXPECT_EQ(menu->FindMarkedIndex(), test.chosen);
 	}
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	ASSERT_TRUE(application.Settle());
 	EXPECT_EQ(application.Count(), sent);
 }
 
@@ -642,7 +668,7 @@ TEST_F(MenuFieldTest, AClickElsewhereClosesThePopUpWithoutChoosing)
 		ASSERT_EQ(fScreen.MouseUp(popUp, outside), B_OK);
 		ASSERT_TRUE(WaitForPopUpGone());
 	}
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	ASSERT_TRUE(application.Settle());
 	EXPECT_EQ(application.Count(), 0u);
 	EXPECT_EQ(menu->FindMarkedIndex(), 0);
 	// The click that closed the menu went nowhere else, and the window takes clicks again.

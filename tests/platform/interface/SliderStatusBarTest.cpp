@@ -172,11 +172,32 @@ TEST_F(SliderTest, DrawsItsHashMarksAndAThumbAtItsValue)
 	}
 	EXPECT_GE(ticks, 8);
 	EXPECT_LE(ticks, 10);
-	// The thumb at 80 sits at 80 % along the bar.
+	// The thumb at 80 sits at 80 % along the bar: found by its pixels, the triangle's base a
+	// dark run below the bar far wider than a hash mark.
 	BRect bar;
 	Locked([&] { bar = fSlider->BarFrame(); });
 	const float expected = bar.left + (79.0f / 99.0f) * (bar.right - bar.left);
-	EXPECT_NEAR((thumb.left + thumb.right) / 2, expected, 1);
+	float baseLeft = -1;
+	float baseRight = -1;
+	for (float y = 20 + bar.bottom + 1; y <= 20 + bar.bottom + 16 && baseLeft < 0; y++) {
+		float runStart = -1;
+		for (float x = 20 + bar.left - 8; x <= 20 + bar.right + 9; x++) {
+			const bool dark = x <= 20 + bar.right + 8 && Pixel(x, y).red < 150;
+			if (dark && runStart < 0)
+				runStart = x;
+			if (!dark && runStart >= 0) {
+				if (x - runStart >= 9) {
+					baseLeft = runStart - 20;
+					baseRight = x - 1 - 20;
+					break;
+				}
+				runStart = -1;
+			}
+		}
+	}
+	ASSERT_GE(baseLeft, 0) << "no thumb drawn below the bar";
+	EXPECT_NEAR((baseLeft + baseRight) / 2, expected, 1);
+	EXPECT_NEAR(baseRight - baseLeft + 1, thumb.Width() + 1, 1);
 }
 
 class StatusBarTest : public ScreenTest {

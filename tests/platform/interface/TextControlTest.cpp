@@ -583,8 +583,9 @@ TEST_F(TextControlTest, DroppedTextGoesWhereItIsDroppedWithoutDisallowedCharacte
 	EXPECT_EQ(TextOf(field), "123456");
 }
 
-// The main window's four text fields, at their frames and dividers: each label fits before its
-// field in the font it is drawn in, and no label's ink reaches the field.
+// Text fields at the frames and dividers of the main window's four: each label fits before its
+// field in the font it is drawn in, and no label's ink reaches the field. (The window's own
+// fields are looked at by the application's tests.)
 TEST(TextControlLabels, TheMainWindowsLabelsFitBeforeTheirDividers)
 {
 	MemoryDisplay screen;

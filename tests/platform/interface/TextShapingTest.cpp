@@ -245,8 +245,8 @@ TEST(TextShaping, EveryScriptIsDrawnWithAFontThatHasIt)
 
 TEST(TextShaping, EmojiAreDrawnInTheirColours)
 {
-	if (!HasFontFor(0x1f389))
-		GTEST_SKIP() << "no installed font has emoji (tools/setup.sh installs Noto Color Emoji)";
+	ASSERT_TRUE(HasFontFor(0x1f389))
+		<< "no installed font has emoji (tools/setup.sh installs Noto Color Emoji)";
 	// A party popper, and a rainbow flag (a white flag, a variation selector, a zero-width
 	// joiner and a rainbow): one picture each, in colour whatever the high colour.
 	const std::string popper = "\xf0\x9f\x8e\x89";
@@ -420,7 +420,16 @@ TEST(TextShaping, TruncationKeepsWholeClusters)
 		auto isStop = [&](size_t offset) {
 			return std::find(stops.begin(), stops.end(), int32(offset)) != stops.end();
 		};
+		// The narrowest truncations each mode may make: the first cluster and the ellipsis,
+		// or the ellipsis and the last cluster.
+		const std::string first = Clip(text, 0, stops[1]) + ellipsis;
+		const std::string last = ellipsis + Clip(text, stops[stops.size() - 2],
+			int32(text.size()));
+		const float firstWidth = font.StringWidth(first.c_str());
+		const float lastWidth = font.StringWidth(last.c_str());
 		for (uint32 mode : {B_TRUNCATE_END, B_TRUNCATE_BEGINNING, B_TRUNCATE_MIDDLE}) {
+			const float narrowest = mode == B_TRUNCATE_END ? firstWidth
+				: mode == B_TRUNCATE_BEGINNING ? lastWidth : std::min(firstWidth, lastWidth);
 			for (float fraction : {0.9f, 0.6f, 0.35f, 0.15f}) {
 				const float room = std::floor(full * fraction);
 				BString truncated(text.c_str());
@@ -429,8 +438,10 @@ TEST(TextShaping, TruncationKeepsWholeClusters)
 				SCOPED_TRACE(text + " mode " + std::to_string(mode) + " in "
 					+ std::to_string(room) + ": " + result);
 				EXPECT_LE(font.StringWidth(result.c_str()), room);
-				if (result.empty())
+				if (result.empty()) {
+					EXPECT_LT(room, narrowest) << "nothing left where a cluster fits";
 					continue;
+				}
 				const size_t at = result.find(ellipsis);
 				ASSERT_NE(at, std::string::npos);
 				const std::string head = result.substr(0, at);
@@ -453,17 +464,33 @@ TEST(TextShaping, ControlCharactersStayOnTheLine)
 	const BFont& font = *be_plain_font;
 	font_height height;
 	font.GetHeight(&height);
-	for (const char* text : {"line\nbreak", "tab\there", "bell\x07", "\r\n"}) {
+	// Each text, and the part of it before the control character: what follows it is drawn
+	// right of that part, on the same line.
+	struct Case {
+		const char* text;
+		const char* before;
+	};
+	for (const Case& test : {Case{"line\nbreak", "line"}, Case{"tab\there", "tab"},
+		Case{"bell\x07 rings", "bell"}, Case{"\r\nafter", ""}}) {
+		const char* text = test.text;
 		EXPECT_GT(font.StringWidth(text), 0) << text;
 		const std::unique_ptr<Canvas> drawn = Drawn(text);
+		const float beforeEnd = 2 + font.StringWidth(test.before);
+		int ink = 0;
+		int inkAfter = 0;
 		for (int32 y = 0; y < drawn->Height(); y++) {
 			for (int32 x = 0; x < drawn->Width(); x++) {
 				if (!drawn->IsWhite(x, y)) {
+					ink++;
+					inkAfter += x > beforeEnd + 1;
 					EXPECT_GE(y, kBaseline - height.ascent) << text;
 					EXPECT_LE(y, kBaseline + height.descent) << text;
 				}
 			}
 		}
+		EXPECT_GT(ink, 0) << text << ": nothing drawn";
+		EXPECT_GT(inkAfter, 0) << text << ": nothing right of \"" << test.before << "\"\n"
+							   << drawn->Picture();
 	}
 	EXPECT_GT(font.StringWidth("line\nbreak"), font.StringWidth("linebreak"));
 	EXPECT_EQ(Stops(font, "\r\n").size(), 2u) << "CR LF is one step";
