@@ -476,6 +476,15 @@ CompactBlocks::~CompactBlocks()
 	Unmap(fDc, blocks);
 }
 
+size_t CompactBlocks::Bytes() const
+{
+	if (fOwner != nullptr)
+		return 0;
+	if (fWide != nullptr)
+		return fWideBytes;
+	return size_t(fNextChunk) * kChunk + size_t(fBlocksPerRow) * size_t(fRows) * sizeof(int16);
+}
+
 bool CompactBlocks::Realize()
 {
 	const size_t blocks = size_t(fBlocksPerRow) * size_t(fRows);

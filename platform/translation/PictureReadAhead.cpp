@@ -1,0 +1,220 @@
+#include <PictureReadAhead.h>
+
+#include <Bitmap.h>
+#include <DeferredPixels.h>
+#include <JpegPixels.h>
+#include <List.h>
+#include <OS.h>
+#include <TranslationUtils.h>
+#include <TranslatorRoster.h>
+#include <WorkerPool.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace BPrivate {
+
+namespace {
+
+struct Slot {
+	std::string path;
+	WorkerPool::Task task;
+	BBitmap* bitmap = nullptr;
+	size_t bytes = 0;
+};
+
+// Makes the pixels the frame will be drawn from, and says how much memory the picture holds.
+size_t Prepare(BBitmap* bitmap, int32 frameWidth, int32 frameHeight)
+{
+	if (bitmap == nullptr)
+		return 0;
+	if (std::shared_ptr<DeferredPixels> deferred = DeferredPixels::Pending(bitmap)) {
+		const int32 scale = DeferredPixels::ScaleFor(bitmap->PixelWidth(),
+			bitmap->PixelHeight(), frameWidth, frameHeight);
+		if (scale > 1) {
+			size_t bytes = 0;
+			if (std::shared_ptr<const ReducedPixels> reduced = deferred->Reduced(scale))
+				bytes += size_t(reduced->bytesPerRow) * size_t(reduced->height);
+			if (const JpegPixels* jpeg = dynamic_cast<const JpegPixels*>(deferred.get()))
+				bytes += jpeg->Bytes();
+			return bytes;
+		}
+	}
+	// Drawn at its size or near it: all of its pixels.
+	bitmap->Bits();
+	return size_t(bitmap->BitsLength());
+}
+
+class Reading {
+public:
+	Reading(const BList& paths, int32 frameWidth, int32 frameHeight, size_t budget)
+		:
+		fFrameWidth(frameWidth),
+		fFrameHeight(frameHeight),
+		fBudget(budget),
+		fReaders(WorkerPool::Threads())
+	{
+		fSlots.reserve(size_t(paths.CountItems()));
+		for (int32 i = 0; i < paths.CountItems(); i++) {
+			fSlots.push_back(std::make_unique<Slot>());
+			fSlots.back()->path = static_cast<const char*>(paths.ItemAt(i));
+		}
+	}
+
+	~Reading()
+	{
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			fStopping = true;
+		}
+		for (std::unique_ptr<Slot>& slot : fSlots) {
+			slot->task.Cancel();
+			delete slot->bitmap;
+		}
+	}
+
+	void Begin()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		Fill();
+	}
+
+	bool Take(const char* path, BBitmap** bitmap)
+	{
+		std::unique_lock<std::mutex> lock(fLock);
+		if (fTaken >= fSlots.size() || fSlots[fTaken]->path != path)
+			return false;
+		const size_t index = fTaken;
+		Slot& slot = *fSlots[index];
+		// The one asked for next is always read (Fill() has started it).
+		lock.unlock();
+		slot.task.Wait();
+		lock.lock();
+		*bitmap = slot.bitmap;
+		slot.bitmap = nullptr;
+		fHeld -= slot.bytes;
+		fTaken++;
+		Fill();
+		return true;
+	}
+
+private:
+	// Under the lock: starts the readings the budget allows, in order.
+	void Fill()
+	{
+		while (!fStopping && fNext < fSlots.size() && fReading < fReaders) {
+			const bool idle = fReading == 0 && fNext == fTaken;
+			if (!idle) {
+				// Until one is read there is nothing to guess the size of the next by.
+				if (!fAnyRead || fHeld + (fReading + 1) * fEstimate > fBudget)
+					break;
+			}
+			const size_t index = fNext++;
+			fReading++;
+			fSlots[index]->task.Start([this, index] { Read(index); });
+		}
+	}
+
+	// On a worker, or on the thread that asks for the picture.
+	void Read(size_t index)
+	{
+		Slot& slot = *fSlots[index];
+		// A roster given: read from the file, not taken from a reading.
+		BBitmap* bitmap = BTranslationUtils::GetBitmap(slot.path.c_str(),
+			BTranslatorRoster::Default());
+		const size_t bytes = Prepare(bitmap, fFrameWidth, fFrameHeight);
+		std::lock_guard<std::mutex> lock(fLock);
+		slot.bitmap = bitmap;
+		slot.bytes = bytes;
+		fReading--;
+		fHeld += bytes;
+		// The size of the next is guessed from the largest lately read: one large picture
+		// narrows the reading for a while, not for the rest of the list.
+		fEstimate = std::max(bytes, fEstimate - fEstimate / 8);
+		fAnyRead = true;
+		Fill();
+	}
+
+	const int32 fFrameWidth;
+	const int32 fFrameHeight;
+	const size_t fBudget;
+	const size_t fReaders;
+	std::vector<std::unique_ptr<Slot>> fSlots;
+	std::mutex fLock;
+	size_t fNext = 0;  // the first not started
+	size_t fTaken = 0;  // the first not taken
+	size_t fReading = 0;  // started and not read yet
+	size_t fHeld = 0;  // bytes of those read and not taken
+	size_t fEstimate = 0;
+	bool fAnyRead = false;
+	bool fStopping = false;
+};
+
+// The reading of the one thread that renders at a time, which only that thread ends.
+std::mutex sLock;
+std::unique_ptr<Reading> sReading;
+thread_id sOwner = -1;
+
+}  // namespace
+
+status_t PictureReadAhead::Start(const BList* paths, int32 frameWidth, int32 frameHeight,
+	size_t budget)
+{
+	if (paths == nullptr || frameWidth <= 0 || frameHeight <= 0)
+		return B_BAD_VALUE;
+	for (int32 i = 0; i < paths->CountItems(); i++) {
+		if (paths->ItemAt(i) == nullptr)
+			return B_BAD_VALUE;
+	}
+	Stop();
+	std::unique_ptr<Reading> reading;
+	try {
+		reading = std::make_unique<Reading>(*paths, frameWidth, frameHeight, budget);
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+	Reading* started = reading.get();
+	{
+		std::lock_guard<std::mutex> lock(sLock);
+		// One render reads ahead at a time; another one's thread reads its own pictures.
+		if (sReading)
+			return B_BUSY;
+		sReading = std::move(reading);
+		sOwner = find_thread(nullptr);
+	}
+	started->Begin();
+	return B_OK;
+}
+
+void PictureReadAhead::Stop()
+{
+	std::unique_ptr<Reading> reading;
+	{
+		std::lock_guard<std::mutex> lock(sLock);
+		if (sOwner != find_thread(nullptr))
+			return;
+		reading = std::move(sReading);
+		sOwner = -1;
+	}
+}
+
+bool PictureReadAhead::Take(const char* path, BBitmap** bitmap)
+{
+	if (path == nullptr || bitmap == nullptr)
+		return false;
+	Reading* reading;
+	{
+		std::lock_guard<std::mutex> lock(sLock);
+		if (!sReading || sOwner != find_thread(nullptr))
+			return false;
+		reading = sReading.get();
+	}
+	// Only its owner ends it, so it lives on outside the lock.
+	return reading->Take(path, bitmap);
+}
+
+}  // namespace BPrivate
