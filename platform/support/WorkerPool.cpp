@@ -45,19 +45,27 @@ public:
 
 	std::mutex& Lock() { return fLock; }
 
-	// Under the lock: queues the entry and wakes a worker for it, starting one when none is idle.
-	void Post(const Entry& entry)
+	// Under the lock: queues the entry and has up to workers more workers come for it: idle ones
+	// woken, new ones started while there are fewer than the limit.
+	void Post(const Entry& entry, unsigned workers)
 	{
 		fQueue.push_back(entry);
-		if (fIdle == 0 && fWorkers < fLimit) {
+		for (unsigned i = 0; i < workers; i++) {
+			if (fIdle > fWakeups) {
+				fWakeups++;
+				fWake.notify_one();
+				continue;
+			}
+			if (fWorkers == fLimit)
+				break;
 			// A thread the system refuses is only work more for the thread that waits for it.
 			try {
 				std::thread(&WorkerThreads::Work, this).detach();
 				fWorkers++;
 			} catch (const std::system_error&) {
+				break;
 			}
 		}
-		fWake.notify_one();
 	}
 
 	// Under the lock: takes the entry out of the queue, if it is there.
@@ -88,14 +96,19 @@ private:
 	{
 	}
 
+	// Takes what is queued until nothing is, then sleeps until woken for more.
 	void Work()
 	{
 		pthread_setname_np(pthread_self(), "worker");
 		std::unique_lock<std::mutex> lock(fLock);
 		for (;;) {
-			fIdle++;
-			fWake.wait(lock, [&] { return !fQueue.empty(); });
-			fIdle--;
+			if (fQueue.empty()) {
+				fIdle++;
+				fWake.wait(lock, [&] { return fWakeups > 0; });
+				fWakeups--;
+				fIdle--;
+				continue;
+			}
 			const Entry entry = fQueue.front();
 			if (entry.batch != nullptr) {
 				Batch& batch = *entry.batch;
@@ -123,7 +136,9 @@ private:
 	std::deque<Entry> fQueue;
 	const unsigned fLimit;
 	unsigned fWorkers = 0;
+	// Workers asleep, and how many of them have been woken and not yet come.
 	unsigned fIdle = 0;
+	unsigned fWakeups = 0;
 };
 
 unsigned WorkerPool::Threads()
@@ -142,8 +157,8 @@ void WorkerPool::Run(unsigned count, const std::function<void(unsigned)>& piece)
 	WorkerThreads& pool = WorkerThreads::Get();
 	Batch batch{&piece, count, 0, 0, {}};
 	std::unique_lock<std::mutex> lock(pool.Lock());
-	// One entry serves every worker that comes for a piece; a few are woken for it.
-	pool.Post(Entry{&batch, nullptr});
+	// One entry serves every worker that comes for a piece.
+	pool.Post(Entry{&batch, nullptr}, count - 1);
 	for (;;) {
 		const unsigned index = pool.Take(batch);
 		if (index == count)
@@ -173,7 +188,7 @@ void WorkerPool::Task::Start(std::function<void()> work)
 	fPending = true;
 	fTaken = false;
 	fFinished = false;
-	pool.Post(Entry{nullptr, this});
+	pool.Post(Entry{nullptr, this}, 1);
 }
 
 void WorkerPool::Task::Wait()
