@@ -23,6 +23,8 @@
 #include <BitmapMovie.h>
 
 #include <Bitmap.h>
+#include <List.h>
+#include <PictureReadAhead.h>
 #include <TranslationUtils.h>
 #include <View.h>
 
@@ -115,6 +117,12 @@ int Render(const char* listPath, const std::string& output)
 	frame.AddChild(view);
 	const BRect dst = frame.Bounds();
 
+	// As the application does: the pictures read ahead on the worker pool, in the loop's order;
+	// "reading" below is then the time the loop waits for the next one.
+	BList list;
+	for (const std::string& path : paths)
+		list.AddItem(const_cast<char*>(path.c_str()));
+	BPrivate::PictureReadAhead::Start(&list, kFrameWidth, kFrameHeight);
 	Clock::duration reading{}, drawing{}, writing{};
 	for (const std::string& path : paths) {
 		frame.Lock();
@@ -143,6 +151,7 @@ int Render(const char* listPath, const std::string& output)
 			return 1;
 		}
 	}
+	BPrivate::PictureReadAhead::Stop();
 	frame.RemoveChild(view);
 	delete view;
 	const Clock::time_point closing = Clock::now();

@@ -10,11 +10,14 @@
 #include <WorkerPool.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace BPrivate {
 
@@ -22,6 +25,8 @@ namespace {
 
 struct Slot {
 	std::string path;
+	off_t fileBytes = 0;
+	bool started = false;
 	WorkerPool::Task task;
 	BBitmap* bitmap = nullptr;
 	size_t bytes = 0;
@@ -61,7 +66,12 @@ public:
 		fSlots.reserve(size_t(paths.CountItems()));
 		for (int32 i = 0; i < paths.CountItems(); i++) {
 			fSlots.push_back(std::make_unique<Slot>());
-			fSlots.back()->path = static_cast<const char*>(paths.ItemAt(i));
+			Slot& slot = *fSlots.back();
+			slot.path = static_cast<const char*>(paths.ItemAt(i));
+			// The file's size as it is now is only a guess at how long it takes to read.
+			struct stat status;
+			if (stat(slot.path.c_str(), &status) == 0)
+				slot.fileBytes = status.st_size;
 		}
 	}
 
@@ -102,21 +112,57 @@ public:
 		return true;
 	}
 
+	void WaitUntilIdle()
+	{
+		std::unique_lock<std::mutex> lock(fLock);
+		fIdle.wait(lock, [&] { return fReading == 0; });
+	}
+
 private:
-	// Under the lock: starts the readings the budget allows, in order.
+	// Under the lock: starts the readings the budget allows. The one asked for next is always
+	// read; of the others a little further on, the largest file first: a large file takes the
+	// longest to decode, and started when it is reached the loop would wait for it while the
+	// pictures after it, read meanwhile, fill the budget.
 	void Fill()
 	{
-		while (!fStopping && fNext < fSlots.size() && fReading < fReaders) {
-			const bool idle = fReading == 0 && fNext == fTaken;
-			if (!idle) {
-				// Until one is read there is nothing to guess the size of the next by.
-				if (!fAnyRead || fHeld + (fReading + 1) * fEstimate > fBudget)
-					break;
-			}
-			const size_t index = fNext++;
-			fReading++;
-			fSlots[index]->task.Start([this, index] { Read(index); });
+		if (fStopping || fTaken >= fSlots.size())
+			return;
+		// The one asked for next, also when every reader is busy with others.
+		if (!fSlots[fTaken]->started)
+			StartReading(fTaken);
+		while (fReading < fReaders) {
+			// Until one is read there is nothing to guess the size of the next by.
+			if (!fAnyRead || fHeld + (fReading + 1) * fEstimate > fBudget)
+				break;
+			const size_t index = Largest();
+			if (index == fSlots.size())
+				break;
+			StartReading(index);
 		}
+	}
+
+	void StartReading(size_t index)
+	{
+		Slot& slot = *fSlots[index];
+		slot.started = true;
+		fReading++;
+		slot.task.Start([this, index] { Read(index); });
+	}
+
+	// Under the lock: of the pictures not started within the reach ahead of the next, the one of
+	// the largest file; beyond it, the first not started; the list's size when none is left.
+	size_t Largest() const
+	{
+		size_t best = fSlots.size();
+		const size_t reach = std::min(fSlots.size(), fTaken + 1 + kReach * fReaders);
+		for (size_t i = fTaken + 1; i < fSlots.size(); i++) {
+			if (i >= reach && best != fSlots.size())
+				break;
+			if (!fSlots[i]->started
+				&& (best == fSlots.size() || fSlots[i]->fileBytes > fSlots[best]->fileBytes))
+				best = i;
+		}
+		return best;
 	}
 
 	// On a worker, or on the thread that asks for the picture.
@@ -132,11 +178,17 @@ private:
 		slot.bytes = bytes;
 		fReading--;
 		fHeld += bytes;
-		// The size of the next is guessed from the largest lately read: one large picture
-		// narrows the reading for a while, not for the rest of the list.
-		fEstimate = std::max(bytes, fEstimate - fEstimate / 8);
+		// The size of the next is guessed from the mean of those lately read.
+		fRecent[fRecentCount++ % kRecent] = bytes;
+		size_t sum = 0;
+		const size_t count = std::min(fRecentCount, kRecent);
+		for (size_t k = 0; k < count; k++)
+			sum += fRecent[k];
+		fEstimate = sum / count;
 		fAnyRead = true;
 		Fill();
+		if (fReading == 0)
+			fIdle.notify_all();
 	}
 
 	const int32 fFrameWidth;
@@ -145,11 +197,16 @@ private:
 	const size_t fReaders;
 	std::vector<std::unique_ptr<Slot>> fSlots;
 	std::mutex fLock;
-	size_t fNext = 0;  // the first not started
+	std::condition_variable fIdle;
+	// How many pictures a reader may look ahead of the next one for a large file.
+	static constexpr size_t kReach = 4;
 	size_t fTaken = 0;  // the first not taken
 	size_t fReading = 0;  // started and not read yet
 	size_t fHeld = 0;  // bytes of those read and not taken
 	size_t fEstimate = 0;
+	static constexpr size_t kRecent = 16;
+	size_t fRecent[kRecent] = {};
+	size_t fRecentCount = 0;
 	bool fAnyRead = false;
 	bool fStopping = false;
 };
@@ -200,6 +257,18 @@ void PictureReadAhead::Stop()
 		reading = std::move(sReading);
 		sOwner = -1;
 	}
+}
+
+void PictureReadAhead::WaitUntilIdle()
+{
+	Reading* reading;
+	{
+		std::lock_guard<std::mutex> lock(sLock);
+		if (!sReading || sOwner != find_thread(nullptr))
+			return;
+		reading = sReading.get();
+	}
+	reading->WaitUntilIdle();
 }
 
 bool PictureReadAhead::Take(const char* path, BBitmap** bitmap)

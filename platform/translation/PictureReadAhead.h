@@ -12,9 +12,11 @@
 // its reading: a file changed or removed after that is given as it was read.
 //
 // How far ahead it reads is bounded by memory, not by a count of pictures: the pictures read and
-// not yet taken, and those being read (counted at the size of the largest lately read), stay
+// not yet taken, and those being read (counted at the mean size of those lately read), stay
 // within the budget, except the one asked for next, which is always read. So thumbnails keep
-// every core busy and photos of a hundred megapixels are read one at a time.
+// every core busy and photos of a hundred megapixels are read one at a time. Beside the next
+// one, the largest files of the few pictures after it are read first: they take the longest, and
+// the loop would otherwise wait for each while the pictures behind it filled the budget.
 #ifndef _BE_PICTURE_READ_AHEAD_H
 #define _BE_PICTURE_READ_AHEAD_H
 
@@ -43,6 +45,10 @@ public:
 	// Ends the reading the calling thread started: readings not begun are dropped, those under
 	// way are waited for, and every picture not taken is deleted. Nothing of it is left.
 	static void Stop();
+
+	// Returns once the calling thread's reading has no picture being read: as many as the
+	// budget allows are read and waiting to be taken. For tests that change files after.
+	static void WaitUntilIdle();
 
 	// For GetBitmap(): true when the calling thread started a reading whose next picture is at
 	// path; *bitmap is then that picture (waited for, or read here if no worker has begun it),
