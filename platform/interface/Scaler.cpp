@@ -505,7 +505,7 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 		const double work = perRow * outRows;
 		unsigned threads = 1;
 		if (work >= 2 * kWorkPerThread && outRows >= 8) {
-			threads = MaxThreads();
+			threads = std::min(MaxThreads(), BPrivate::WorkerPool::Threads());
 			threads = std::min<unsigned>(threads, unsigned(work / kWorkPerThread));
 			threads = std::min<unsigned>(threads, unsigned(outRows / 4));
 		}

@@ -41,13 +41,11 @@ public:
 		return *pool;
 	}
 
-	unsigned Workers() const { return fLimit; }
-
 	std::mutex& Lock() { return fLock; }
 
 	// Under the lock: queues the entry and has up to workers more workers come for it: idle ones
-	// woken, new ones started while there are fewer than the limit.
-	void Post(const Entry& entry, unsigned workers)
+	// woken, new ones started while there are fewer than limit.
+	void Post(const Entry& entry, unsigned workers, unsigned limit)
 	{
 		fQueue.push_back(entry);
 		for (unsigned i = 0; i < workers; i++) {
@@ -56,7 +54,7 @@ public:
 				fWake.notify_one();
 				continue;
 			}
-			if (fWorkers == fLimit)
+			if (fWorkers >= limit)
 				break;
 			// A thread the system refuses is only work more for the thread that waits for it.
 			try {
@@ -90,11 +88,7 @@ public:
 	}
 
 private:
-	WorkerThreads()
-		:
-		fLimit(unsigned(std::max<int32>(1, usable_cpu_count())))
-	{
-	}
+	WorkerThreads() = default;
 
 	// Takes what is queued until nothing is, then sleeps until woken for more.
 	void Work()
@@ -134,16 +128,18 @@ private:
 	std::mutex fLock;
 	std::condition_variable fWake;
 	std::deque<Entry> fQueue;
-	const unsigned fLimit;
 	unsigned fWorkers = 0;
 	// Workers asleep, and how many of them have been woken and not yet come.
 	unsigned fIdle = 0;
 	unsigned fWakeups = 0;
 };
 
+// As many as the processors the process may use now (taskset and cgroups narrow them): a pool
+// started before the process was narrowed starts no more workers than that, and jobs are cut into
+// no more pieces.
 unsigned WorkerPool::Threads()
 {
-	return WorkerThreads::Get().Workers();
+	return unsigned(std::max<int32>(1, usable_cpu_count()));
 }
 
 void WorkerPool::Run(unsigned count, const std::function<void(unsigned)>& piece)
@@ -154,11 +150,12 @@ void WorkerPool::Run(unsigned count, const std::function<void(unsigned)>& piece)
 		piece(0);
 		return;
 	}
+	const unsigned limit = Threads();
 	WorkerThreads& pool = WorkerThreads::Get();
 	Batch batch{&piece, count, 0, 0, {}};
 	std::unique_lock<std::mutex> lock(pool.Lock());
 	// One entry serves every worker that comes for a piece.
-	pool.Post(Entry{&batch, nullptr}, count - 1);
+	pool.Post(Entry{&batch, nullptr}, count - 1, limit);
 	for (;;) {
 		const unsigned index = pool.Take(batch);
 		if (index == count)
@@ -180,6 +177,7 @@ WorkerPool::Task::~Task()
 
 void WorkerPool::Task::Start(std::function<void()> work)
 {
+	const unsigned limit = Threads();
 	WorkerThreads& pool = WorkerThreads::Get();
 	std::lock_guard<std::mutex> lock(pool.Lock());
 	if (fPending)
@@ -188,7 +186,7 @@ void WorkerPool::Task::Start(std::function<void()> work)
 	fPending = true;
 	fTaken = false;
 	fFinished = false;
-	pool.Post(Entry{nullptr, this}, 1);
+	pool.Post(Entry{nullptr, this}, 1, limit);
 }
 
 void WorkerPool::Task::Wait()

@@ -2,8 +2,8 @@
 // the scaler's bands, a JPEG picture's rows of blocks, a progressive JPEG's colour scans, the
 // pictures read ahead of a render.
 //
-// There is one pool, of as many workers as the processors the process may use (usable_cpu_count()
-// when it is first needed), started as work arrives and kept until the process ends. Work waits
+// There is one pool, of as many workers as the processors the process may use (usable_cpu_count()),
+// started as work arrives and kept until the process ends. Work waits
 // on no worker in particular: whoever waits for a piece of work runs it when no worker has taken
 // it yet, so that work handed out from a worker (a picture read ahead whose rows are shared out
 // again) never waits for a free worker, and everything finishes when no thread could be started.
@@ -21,8 +21,8 @@ class WorkerThreads;
 
 class WorkerPool {
 public:
-	// How many pieces a job is worth cutting into: the processors the process may use, as many
-	// as there are workers.
+	// How many pieces a job is worth cutting into: the processors the process may use now, the
+	// most workers the pool starts.
 	static unsigned Threads();
 
 	// Calls piece(i) for every i in [0, count), on the calling thread and on the workers free
