@@ -87,7 +87,7 @@ best_scales() {  # array-name width height
     read -r w h < <(identify -format '%w %h\n' "$photo")
     into[$photo]=1/1
     for s in 2 4 8; do
-      (( (w + s - 1) / s >= $2 && (h + s - 1) / s >= $3 )) && into[$photo]=1/$s
+      if (( (w + s - 1) / s >= $2 && (h + s - 1) / s >= $3 )); then into[$photo]=1/$s; fi
     done
   done
 }
