@@ -47,7 +47,11 @@ public:
 	// woken, new ones started while there are fewer than limit.
 	void Post(const Entry& entry, unsigned workers, unsigned limit)
 	{
-		fQueue.push_back(entry);
+		// A batch's caller is waiting for it: its pieces go before the tasks queued.
+		if (entry.batch != nullptr)
+			fQueue.push_front(entry);
+		else
+			fQueue.push_back(entry);
 		for (unsigned i = 0; i < workers; i++) {
 			if (fIdle > fWakeups) {
 				fWakeups++;
