@@ -26,6 +26,7 @@ namespace {
 struct Slot {
 	std::string path;
 	off_t fileBytes = 0;
+	size_t expected = 0;
 	bool started = false;
 	WorkerPool::Task task;
 	BBitmap* bitmap = nullptr;
@@ -130,21 +131,30 @@ private:
 		// The one asked for next, also when every reader is busy with others.
 		if (!fSlots[fTaken]->started)
 			StartReading(fTaken);
-		while (fReading < fReaders) {
-			// Until one is read there is nothing to guess the size of the next by.
-			if (!fAnyRead || fHeld + (fReading + 1) * fEstimate > fBudget)
-				break;
+		// Until one is read there is nothing to guess the size of the next by.
+		while (fReading < fReaders && fAnyRead) {
 			const size_t index = Largest();
-			if (index == fSlots.size())
+			if (index == fSlots.size()
+				|| fHeld + fExpected + Expected(*fSlots[index]) > fBudget)
 				break;
 			StartReading(index);
 		}
+	}
+
+	// Under the lock: the memory a picture is guessed to take once read: the mean of those lately
+	// read, and for a large file more: a picture holds about as many bytes as its file or more
+	// (a JPEG's coefficients, kept compact, are about the size of their coding).
+	size_t Expected(const Slot& slot) const
+	{
+		return std::max(fEstimate, size_t(slot.fileBytes) * kBytesPerFileByte);
 	}
 
 	void StartReading(size_t index)
 	{
 		Slot& slot = *fSlots[index];
 		slot.started = true;
+		slot.expected = Expected(slot);
+		fExpected += slot.expected;
 		fReading++;
 		slot.task.Start([this, index] { Read(index); });
 	}
@@ -177,6 +187,7 @@ private:
 		slot.bitmap = bitmap;
 		slot.bytes = bytes;
 		fReading--;
+		fExpected -= slot.expected;
 		fHeld += bytes;
 		// The size of the next is guessed from the mean of those lately read.
 		fRecent[fRecentCount++ % kRecent] = bytes;
@@ -200,9 +211,11 @@ private:
 	std::condition_variable fIdle;
 	// How many pictures a reader may look ahead of the next one for a large file.
 	static constexpr size_t kReach = 4;
+	static constexpr size_t kBytesPerFileByte = 2;
 	size_t fTaken = 0;  // the first not taken
 	size_t fReading = 0;  // started and not read yet
 	size_t fHeld = 0;  // bytes of those read and not taken
+	size_t fExpected = 0;  // bytes guessed for those being read
 	size_t fEstimate = 0;
 	static constexpr size_t kRecent = 16;
 	size_t fRecent[kRecent] = {};
