@@ -17,6 +17,7 @@
 #include <Entry.h>
 #include <List.h>
 #include <MenuField.h>
+#include <PictureReadAhead.h>
 #include <Slider.h>
 #include <StatusBar.h>
 #include <StringItem.h>
@@ -163,6 +164,10 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 	}
 	UnlockWindow(mWindow, locked);
 
+	// The pictures are read ahead on the other cores, in the loop's order, while frames are
+	// drawn and written: GetBitmap() below takes them from that reading.
+	BPrivate::PictureReadAhead::Start(paths, frame->Bounds().IntegerWidth() + 1,
+		frame->Bounds().IntegerHeight() + 1);
 	mStatus->SetMaxValue(paths->CountItems());
 	for (int32 i = 0; i < paths->CountItems(); i++) {
 		const char* path = static_cast<const char*>(paths->ItemAt(i));
@@ -200,6 +205,7 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 
 		mStatus->Update(1.0, NULL, NULL);
 	}
+	BPrivate::PictureReadAhead::Stop();
 
 	frame->RemoveChild(view);
 	delete view;

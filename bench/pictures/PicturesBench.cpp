@@ -16,13 +16,16 @@
 //
 // pictures_bench [--rounds N] [--repeat R] [FOLDER...]   (default: 5 rounds, each photo 6
 //     times, the JPEGs under /usr/share/backgrounds)
-// pictures_bench render LIST OUTPUT.avi                  (Frameloom's side alone)
+// pictures_bench render LIST OUTPUT.avi [BUDGET_MB]      (Frameloom's side alone; the
+//     read-ahead's memory budget in megabytes, the application's unless given)
 // pictures_bench libjpeg LIST                            (the in-process decodes alone)
 #include <BenchFiles.h>
 #include <BenchMedia.h>
 #include <BitmapMovie.h>
 
 #include <Bitmap.h>
+#include <List.h>
+#include <PictureReadAhead.h>
 #include <TranslationUtils.h>
 #include <View.h>
 
@@ -78,7 +81,7 @@ std::vector<std::string> ReadList(const char* path)
 
 // ---- Frameloom's side -------------------------------------------------------------------------
 
-int Render(const char* listPath, const std::string& output)
+int Render(const char* listPath, const std::string& output, size_t budget)
 {
 	const std::vector<std::string> paths = ReadList(listPath);
 	const Clock::time_point start = Clock::now();
@@ -115,6 +118,12 @@ int Render(const char* listPath, const std::string& output)
 	frame.AddChild(view);
 	const BRect dst = frame.Bounds();
 
+	// As the application does: the pictures read ahead on the worker pool, in the loop's order;
+	// "reading" below is then the time the loop waits for the next one.
+	BList list;
+	for (const std::string& path : paths)
+		list.AddItem(const_cast<char*>(path.c_str()));
+	BPrivate::PictureReadAhead::Start(&list, kFrameWidth, kFrameHeight, budget);
 	Clock::duration reading{}, drawing{}, writing{};
 	for (const std::string& path : paths) {
 		frame.Lock();
@@ -143,6 +152,7 @@ int Render(const char* listPath, const std::string& output)
 			return 1;
 		}
 	}
+	BPrivate::PictureReadAhead::Stop();
 	frame.RemoveChild(view);
 	delete view;
 	const Clock::time_point closing = Clock::now();
@@ -528,8 +538,11 @@ int Drive(int rounds, int repeat, std::vector<std::string> folders, const char* 
 
 int main(int argc, char** argv)
 {
-	if (argc == 4 && std::strcmp(argv[1], "render") == 0)
-		return Render(argv[2], argv[3]);
+	if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "render") == 0) {
+		const size_t budget = argc == 5 ? size_t(std::atol(argv[4])) << 20
+			: BPrivate::PictureReadAhead::kDefaultBudget;
+		return Render(argv[2], argv[3], budget);
+	}
 	if (argc == 3 && std::strcmp(argv[1], "libjpeg") == 0)
 		return Libjpeg(argv[2]);
 	int rounds = 5, repeat = 6;

@@ -17,19 +17,26 @@
 #       frames against each side's own stretched pictures
 #   J4  10,000 small PNGs into 320 x 240 AVI, MPEG-4, in one drop, Frameloom's resident memory
 #       sampled during the render: its growth from the 100th picture to the last (one run)
+#   J5  2,000 photos (the same JPEGs in turn) into 1280 x 720 MP4, H.264, its memory sampled as
+#       J4's; beside it the all-cores floor on the same files (one run)
+#   J1 and J5 print the all-cores floor too: djpeg at the smallest DCT scale that still covers the
+#   frame, one process per core (xargs -P); J1 runs once more with everything (Frameloom, its X
+#   server, ffmpeg and the floor) on two cores (taskset -c 0,1).
 #   and, during J1: the share of the render that the drawing into the window takes (the
 #   application thread's time from the start of each drawing into the window to its end, with
 #   perf's uprobes), and screenshots of the progress bar taken as it runs.
 #
-# Usage: bench/render/run.sh [RUNS [JOB...]]   (RUNS default 3; jobs J1 J2 J3 J4 by default)
+# Usage: bench/render/run.sh [RUNS [JOB...]]   (RUNS default 3; jobs J1 J2 J3 J4 J5 by default)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 runs=${1:-3}
 [ $# -gt 0 ] && shift
-jobs=" ${*:-J1 J2 J3 J4} "
+jobs=" ${*:-J1 J2 J3 J4 J5} "
 
 bash bench/setup.sh
+# What else loads the machine: its load at the start, printed with the figures.
+load_at_start=$(uptime)
 mkdir -p build/bench
 { cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DFRAMELOOM_SANITIZE=OFF \
     -DFRAMELOOM_TESTS=OFF && cmake --build build/bench -j8 --target Frameloom \
@@ -69,6 +76,33 @@ peer() {
     || { cat "$work/peer-errors" >&2; return 1; }
   took=$(seconds_since "$start")
   peak_kb=$(tail -n 1 "$work/rss")
+}
+
+# djpeg's smallest DCT scale (1/2, 1/4, 1/8) that still gives at least width x height, for each
+# photo; fills the associative array named.
+best_scales() {  # array-name width height
+  local -n into=$1
+  local photo w h s
+  for photo in "${photos[@]}"; do
+    read -r w h < <(identify -format '%w %h\n' "$photo")
+    into[$photo]=1/1
+    for s in 2 4 8; do
+      if (( (w + s - 1) / s >= $2 && (h + s - 1) / s >= $3 )); then into[$photo]=1/$s; fi
+    done
+  done
+}
+# The all-cores floor: every file decoded by djpeg at its scale, one process per core (as many
+# as the command prefix leaves the process); sets $took.
+floor_all_cores() {  # prefix-array-name scales-array-name files...
+  local -n pin=$1 at=$2
+  shift 2
+  local start photo cores
+  cores=$("${pin[@]}" nproc)
+  for photo in "$@"; do printf '%s\n%s\n' "${at[$photo]}" "$photo"; done >"$work/floor-list"
+  start=$(now_ns)
+  "${pin[@]}" xargs -P "$cores" -n 2 -d '\n' sh -c 'djpeg -scale "$0" -bmp "$1" >/dev/null' \
+    <"$work/floor-list"
+  took=$(seconds_since "$start")
 }
 
 # Checks a movie with ffprobe: its codec, size and number of frames.
@@ -158,16 +192,9 @@ if [[ $jobs == *" J1 "* ]]; then
   j1=()
   for ((i = 0; i < 96; i++)); do j1+=("${photos[$((i % ${#photos[@]}))]}"); done
   sequence "$work/j1" 96 jpg "${photos[@]}"
-  # djpeg's smallest DCT scale (1/2, 1/4, 1/8) that still gives at least 768 x 576.
   declare -A scale=()
-  for photo in "${photos[@]}"; do
-    read -r w h < <(identify -format '%w %h\n' "$photo")
-    scale[$photo]=1/1
-    for s in 2 4 8; do
-      (( (w + s - 1) / s >= 768 && (h + s - 1) / s >= 576 )) && scale[$photo]=1/$s
-    done
-  done
-  ours=() ourPeak=() theirs=() theirPeak=() full=() scaled=()
+  best_scales scale 768 576
+  ours=() ourPeak=() theirs=() theirPeak=() full=() scaled=() floor=()
   for _ in $(seq "$runs"); do
     render no_pin avi mpeg4 768 576 "$work/j1.avi" "" "${j1[@]}"
     check_movie "$work/j1.avi" mpeg4 768 576 96
@@ -181,15 +208,40 @@ if [[ $jobs == *" J1 "* ]]; then
     start=$(now_ns)
     for photo in "${j1[@]}"; do djpeg -scale "${scale[$photo]}" -bmp "$photo" >/dev/null; done
     scaled+=("$(seconds_since "$start")")
+    floor_all_cores no_pin scale "${j1[@]}"
+    floor+=("$took")
   done
+  e=$(printf '%s\n' "${floor[@]}" | median)
   a=$(printf '%s\n' "${ours[@]}" | median)
   b=$(printf '%s\n' "${theirs[@]}" | median)
   c=$(printf '%s\n' "${full[@]}" | median)
   d=$(printf '%s\n' "${scaled[@]}" | median)
-  row J1 "Frameloom" "$a" "$(ratio "$a" "$b")" "$(mb "$(printf '%s\n' "${ourPeak[@]}" | median)")" "$ourBytes" "to djpeg full: $(ratio "$a" "$c"), to djpeg scaled: $(ratio "$a" "$d")"
+  row J1 "Frameloom" "$a" "$(ratio "$a" "$b")" "$(mb "$(printf '%s\n' "${ourPeak[@]}" | median)")" "$ourBytes" "to the all-cores floor: $(ratio "$a" "$e"), to djpeg full: $(ratio "$a" "$c"), to djpeg scaled: $(ratio "$a" "$d")"
   row J1 "ffmpeg (image2, scale, mpeg4)" "$b" 1.00 "$(mb "$(printf '%s\n' "${theirPeak[@]}" | median)")" "$theirBytes" ""
   row J1 "djpeg full size, one by one" "$c" "$(ratio "$c" "$b")" - - ""
   row J1 "djpeg at 1/2, 1/4, 1/8 >= 768x576" "$d" "$(ratio "$d" "$b")" - - ""
+  row J1 "all-cores floor: that, xargs -P $(nproc)" "$e" "$(ratio "$e" "$b")" - - ""
+
+  # The same on two cores: the X server moved onto them too, and back after.
+  taskset -apc 0,1 "$server" >/dev/null
+  ours=() ourPeak=() theirs=() floor=()
+  for _ in $(seq "$runs"); do
+    render two_cores avi mpeg4 768 576 "$work/j1.avi" "" "${j1[@]}"
+    check_movie "$work/j1.avi" mpeg4 768 576 96
+    ours+=("$took") ourPeak+=("$peak_kb")
+    peer "${two_cores[@]}" ffmpeg -nostdin -y -framerate 25 -i "$work/j1/%05d.jpg" \
+      -vf scale=768:576 "${mpeg4[@]}" "${sd_colour[@]}" -f avi "$work/j1-ffmpeg.avi"
+    theirs+=("$took")
+    floor_all_cores two_cores scale "${j1[@]}"
+    floor+=("$took")
+  done
+  taskset -apc "0-$(($(nproc --all) - 1))" "$server" >/dev/null
+  a=$(printf '%s\n' "${ours[@]}" | median)
+  b=$(printf '%s\n' "${theirs[@]}" | median)
+  e=$(printf '%s\n' "${floor[@]}" | median)
+  row J1 "Frameloom, 2 cores" "$a" "$(ratio "$a" "$b")" "$(mb "$(printf '%s\n' "${ourPeak[@]}" | median)")" - "to the two-core floor: $(ratio "$a" "$e")"
+  row J1 "ffmpeg, 2 cores" "$b" 1.00 - - ""
+  row J1 "two-core floor: xargs -P 2" "$e" "$(ratio "$e" "$b")" - - ""
 
   # The window while it renders: screenshots, and the drawing's share with uprobes.
   render no_pin avi mpeg4 768 576 "$work/j1.avi" j1_shots "${j1[@]}"
@@ -280,19 +332,31 @@ movie_in_progress_size() {
       stat -L -c %s "$fd" 2>/dev/null && return
     fi
   done
-  partial=$(find "$work" -maxdepth 1 -name '.frameloom-partial.*j4.avi' | head -n 1)
+  partial=$(find "$work" -maxdepth 1 -name ".frameloom-partial.*$sampled_name" | head -n 1)
   if [ -n "$partial" ]; then stat -c %s "$partial" 2>/dev/null && return; fi
   echo 0
 }
+# The movie whose writing is sampled, by its name in $work.
+sampled_name=j4.avi
 j4_samples() {  # click time: Frameloom's resident memory and the size of the movie being written
   local size
-  : >"$work/j4-samples"
-  until [ -e "$work/j4.avi" ] || ! kill -0 "$program" 2>/dev/null; do
+  : >"$work/samples"
+  until [ -e "$work/$sampled_name" ] || ! kill -0 "$program" 2>/dev/null; do
     size=$(movie_in_progress_size)
-    echo "$(seconds_since "$1") $size $(status_kb "$program" VmRSS)" >>"$work/j4-samples"
+    echo "$(seconds_since "$1") $size $(status_kb "$program" VmRSS)" >>"$work/samples"
     # Often at first, to catch the 100th picture; then every second.
     if awk -v t="$(seconds_since "$1")" 'BEGIN { exit !(t < 3) }'; then sleep 0.02; else sleep 1; fi
   done
+}
+# The picture a sample was taken at, from how much of the movie was written by then: the
+# resident memory's growth from the 100th picture to the last.
+growth_from_samples() {  # final-bytes pictures
+  awk -v final="$1" -v pictures="$2" '
+    { n = $2 / final * pictures }
+    n >= 100 && !at { at = 1; from = $3; t = $1 }
+    at { last = $3; if ($3 > most) most = $3 }
+    END { printf "%.1f MB (most %.1f MB) from the 100th picture at %.1f s to the last",
+      (last - from) / 1024, (most - from) / 1024, t }' "$work/samples"
 }
 if [[ $jobs == *" J4 "* ]]; then
   if [ ! -s "$data/j4/09999.png" ]; then
@@ -304,13 +368,7 @@ if [[ $jobs == *" J4 "* ]]; then
   render no_pin avi mpeg4 320 240 "$work/j4.avi" j4_samples "${j4[@]}"
   check_movie "$work/j4.avi" mpeg4 320 240 10000
   a=$took ourPeak=$peak_kb ourBytes=$(stat -c %s "$work/j4.avi")
-  # The picture a sample was taken at, from how much of the movie was written by then.
-  growth=$(awk -v final="$ourBytes" '
-    { n = $2 / final * 10000 }
-    n >= 100 && !at { at = 1; from = $3; t = $1 }
-    at { last = $3; if ($3 > most) most = $3 }
-    END { printf "%.1f MB (most %.1f MB) from the 100th picture at %.1f s to the last",
-      (last - from) / 1024, (most - from) / 1024, t }' "$work/j4-samples")
+  growth=$(growth_from_samples "$ourBytes" 10000)
   peer ffmpeg -nostdin -y -framerate 25 -i "$data/j4/%05d.png" -vf scale=320:240 \
     "${mpeg4[@]}" "${sd_colour[@]}" -f avi "$work/j4-ffmpeg.avi"
   b=$took
@@ -318,15 +376,34 @@ if [[ $jobs == *" J4 "* ]]; then
   row J4 "ffmpeg (image2, scale, mpeg4)" "$b" 1.00 "$(mb "$peak_kb")" "$(stat -c %s "$work/j4-ffmpeg.avi")" ""
 fi
 
-echo "Frameloom $(git -C "$root" rev-parse --short HEAD) beside $(ffmpeg -version | head -n 1 | cut -d' ' -f1-3) and $(djpeg -version 2>&1 | head -n 1); $(nproc) cores; median of $runs runs (J4: one)"
-echo "pictures: J1 and J3 the ${#photos[@]} JPEGs of /usr/share/backgrounds/mate in turn; J2 200 PNGs of 1920x1080 and J4 10,000 of 160x120, both ffmpeg's testsrc2"
+# ---- J5 ------------------------------------------------------------------------------------
+if [[ $jobs == *" J5 "* ]]; then
+  j5=()
+  for ((i = 0; i < 2000; i++)); do j5+=("${photos[$((i % ${#photos[@]}))]}"); done
+  declare -A hdScale=()
+  best_scales hdScale 1280 720
+  sampled_name=j5.mp4
+  render no_pin mp4 libx264 1280 720 "$work/j5.mp4" j4_samples "${j5[@]}"
+  check_movie "$work/j5.mp4" h264 1280 720 2000
+  a=$took ourPeak=$peak_kb ourBytes=$(stat -c %s "$work/j5.mp4")
+  growth=$(growth_from_samples "$ourBytes" 2000)
+  floor_all_cores no_pin hdScale "${j5[@]}"
+  e=$took
+  row J5 "Frameloom (one run)" "$a" "$(ratio "$a" "$e")" "$(mb "$ourPeak")" "$ourBytes" "ratio to the all-cores floor; resident memory grew $growth"
+  row J5 "all-cores floor: djpeg >= 1280x720, -P $(nproc)" "$e" 1.00 - - ""
+fi
+
+echo "Frameloom $(git -C "$root" rev-parse --short HEAD) beside $(ffmpeg -version | head -n 1 | cut -d' ' -f1-3) and $(djpeg -version 2>&1 | head -n 1); $(nproc) cores; median of $runs runs (J4, J5: one)"
+echo "pictures: J1, J3 and J5 the ${#photos[@]} JPEGs of /usr/share/backgrounds/mate in turn; J2 200 PNGs of 1920x1080 and J4 10,000 of 160x120, both ffmpeg's testsrc2"
 echo "settings: quality 80, 25 frames a second, every frame a key frame; seconds from the click (Frameloom) or the start (the peers) to the finished file"
+echo "load: at the start$load_at_start; at the end$(uptime)"
 cat "$table"
 echo "ffmpeg's side, the media kit's settings at quality 80 as options (Frameloom: its window's fields, the rest left as they start):"
 echo "  J1: -framerate 25 -i PHOTOS -vf scale=768:576 ${mpeg4[*]} ${sd_colour[*]} -f avi"
 echo "  J2: taskset -c 0,1, -framerate 25 -i PNGS -vf scale=1280:720 ${x264[*]} ${hd_colour[*]} -f mp4"
 echo "  J3: -framerate 25 -i PHOTOS -vf scale=480:360,split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1 -sws_flags bicubic"
 echo "  J4: -framerate 25 -i PNGS -vf scale=320:240 ${mpeg4[*]} ${sd_colour[*]} -f avi"
+echo "  floors: djpeg -scale S -bmp FILE >/dev/null for each file, S the smallest of 1/2, 1/4, 1/8 that still covers the frame, xargs -P CORES"
 if [[ $jobs == *" J1 "* ]]; then
   echo "J1 window: $display_note"
   echo "J1 progress bar, blue pixels in screenshots (time after the click: pixels):$shots"

@@ -1,21 +1,14 @@
 #include "Scaler.h"
 
 #include <GraphicsDefs.h>
-#include <OS.h>
-
-#include <pthread.h>
+#include <WorkerPool.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -36,8 +29,14 @@ constexpr int32 kWeightOne = 1 << kWeightBits;
 
 // Multiply-adds a thread should have at least before another one is worth starting.
 constexpr double kWorkPerThread = 3e6;
-constexpr unsigned kDefaultThreads = 8;
-std::atomic<unsigned> sMaxThreads = kDefaultThreads;
+// The most bands a scale is cut into; 0: as many as the worker pool has threads.
+std::atomic<unsigned> sMaxThreads = 0;
+
+unsigned MaxThreads()
+{
+	const unsigned most = sMaxThreads.load();
+	return most != 0 ? most : BPrivate::WorkerPool::Threads();
+}
 
 // The cubic convolution kernel with a = -0.6, the one libswscale's bicubic scaler uses: it
 // interpolates (1 at 0, 0 at the other whole numbers), is smooth, and keeps more detail than a
@@ -464,99 +463,6 @@ void Copy(const ScaleSource& source, int32 dx, int32 dy, const ScaleWindow& wind
 	}
 }
 
-// Worker threads shared by every scale, started when first needed and kept: a scale hands its
-// bands to them and runs bands itself until none is left, so it finishes even when every worker
-// is busy with another caller's scale (or none could be started). The pool is never destroyed:
-// its workers sleep on the condition at exit, and nothing is torn down under a running scale.
-class BandPool {
-public:
-	static BandPool& Get()
-	{
-		static BandPool* pool = new BandPool;
-		return *pool;
-	}
-
-	// Calls band(i) for every i in [0, bands), on this thread and up to bands - 1 workers.
-	void Run(unsigned bands, const std::function<void(unsigned)>& band)
-	{
-		Batch batch{&band, bands, 0, 0, {}};
-		std::unique_lock<std::mutex> lock(fLock);
-		if (bands > 1) {
-			Grow(bands - 1);
-			fQueue.push_back(&batch);
-			fWork.notify_all();
-		}
-		for (;;) {
-			const unsigned index = Take(batch);
-			if (index == bands)
-				break;
-			lock.unlock();
-			band(index);
-			lock.lock();
-			batch.done++;
-		}
-		batch.finished.wait(lock, [&] { return batch.done == batch.bands; });
-	}
-
-private:
-	struct Batch {
-		const std::function<void(unsigned)>* band;
-		unsigned bands;
-		unsigned next = 0;
-		unsigned done = 0;
-		std::condition_variable finished;
-	};
-
-	// The batch's next band (bands when all are taken); a batch leaves the queue with its last.
-	// Under the lock.
-	unsigned Take(Batch& batch)
-	{
-		if (batch.next == batch.bands)
-			return batch.bands;
-		const unsigned index = batch.next++;
-		if (batch.next == batch.bands) {
-			const auto at = std::find(fQueue.begin(), fQueue.end(), &batch);
-			if (at != fQueue.end())
-				fQueue.erase(at);
-		}
-		return index;
-	}
-
-	// Under the lock. A thread the system refuses is only a band more for the caller.
-	void Grow(unsigned workers)
-	{
-		while (fWorkers < workers) {
-			try {
-				std::thread(&BandPool::Work, this).detach();
-			} catch (const std::system_error&) {
-				return;
-			}
-			fWorkers++;
-		}
-	}
-
-	void Work()
-	{
-		pthread_setname_np(pthread_self(), "scaler");
-		std::unique_lock<std::mutex> lock(fLock);
-		for (;;) {
-			fWork.wait(lock, [&] { return !fQueue.empty(); });
-			Batch& batch = *fQueue.front();
-			const unsigned index = Take(batch);
-			lock.unlock();
-			(*batch.band)(index);
-			lock.lock();
-			if (++batch.done == batch.bands)
-				batch.finished.notify_one();
-		}
-	}
-
-	std::mutex fLock;
-	std::condition_variable fWork;
-	std::deque<Batch*> fQueue;
-	unsigned fWorkers = 0;
-};
-
 bool IsWhole(double value)
 {
 	return value == std::floor(value);
@@ -598,7 +504,7 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 		const double work = perRow * outRows;
 		unsigned threads = 1;
 		if (work >= 2 * kWorkPerThread && outRows >= 8) {
-			threads = std::min(unsigned(usable_cpu_count()), sMaxThreads.load());
+			threads = std::min(MaxThreads(), BPrivate::WorkerPool::Threads());
 			threads = std::min<unsigned>(threads, unsigned(work / kWorkPerThread));
 			threads = std::min<unsigned>(threads, unsigned(outRows / 4));
 		}
@@ -614,10 +520,7 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 				failed = true;
 			}
 		};
-		if (threads == 1)
-			band(0);
-		else
-			BandPool::Get().Run(threads, band);
+		BPrivate::WorkerPool::Run(threads, band);
 		return failed ? B_NO_MEMORY : B_OK;
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
@@ -631,5 +534,5 @@ void set_scale_threads(unsigned threads)
 
 unsigned scale_threads()
 {
-	return sMaxThreads;
+	return MaxThreads();
 }

@@ -1,8 +1,9 @@
 // The drawing engine's bitmap scaler: a separable filter over 32-bit pixels (blue, green, red,
-// alpha bytes), with fixed-point weights, run over bands of rows when the work is large: the
-// caller and workers kept between scales, no more bands than the cores the process may use. A cubic kernel, stretched by the scale when shrinking (so that every source
-// pixel under an output pixel counts: no aliasing), interpolating smoothly when growing; equal
-// sizes at whole offsets copy.
+// alpha bytes), with fixed-point weights, run over bands of rows when the work is large: on the
+// caller and the support kit's worker pool (WorkerPool.h), no more bands than the pool has
+// threads. A cubic kernel, stretched by the scale when shrinking (so that every source pixel under
+// an output pixel counts: no aliasing), interpolating smoothly when growing; equal sizes at whole
+// offsets copy.
 #ifndef _BE_SCALER_H
 #define _BE_SCALER_H
 
@@ -40,7 +41,8 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 	double srcBottom, int32 dstWidth, int32 dstHeight, const ScaleWindow& window, uint8* out,
 	int32 outBytesPerRow, ScaleAlpha alpha);
 
-// The most threads one scale may use (at least 1; 8 unless set). For measuring.
+// The most threads one scale may use (at least 1; the worker pool's threads unless set). For
+// measuring, and for the tests that compare one band with many.
 void set_scale_threads(unsigned threads);
 unsigned scale_threads();
 

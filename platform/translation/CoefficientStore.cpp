@@ -115,6 +115,10 @@ void ReleaseSpares()
 	sSpares.clear();
 }
 
+// Coefficients of at least this many bytes (as libjpeg would hold them) are worth a trim of the
+// heap before they are taken.
+constexpr size_t kTrimAbove = size_t(24) << 20;
+
 // Bytes of a chunk of compact rows: small, so that a row wastes little of its last one.
 constexpr size_t kChunk = 1024;
 // The most bytes a compact block takes: its mask, 63 nibbles and 63 bytes.
@@ -476,6 +480,15 @@ CompactBlocks::~CompactBlocks()
 	Unmap(fDc, blocks);
 }
 
+size_t CompactBlocks::Bytes() const
+{
+	if (fOwner != nullptr)
+		return 0;
+	if (fWide != nullptr)
+		return fWideBytes;
+	return size_t(fNextChunk) * kChunk + size_t(fBlocksPerRow) * size_t(fRows) * sizeof(int16);
+}
+
 bool CompactBlocks::Realize()
 {
 	const size_t blocks = size_t(fBlocksPerRow) * size_t(fRows);
@@ -506,8 +519,10 @@ bool CompactBlocks::Realize()
 	}
 	ReleaseSpares();
 	// What the heap holds free (others' pictures and buffers freed before this one) goes back
-	// to the system first: with a large picture's coefficients it would set the peak.
-	malloc_trim(0);
+	// to the system first: with a large picture's coefficients it would set the peak. Not for a
+	// small one: the trim walks every thread's heap, while other pictures are read beside it.
+	if (blocks * kBlock * sizeof(JCOEF) >= kTrimAbove)
+		malloc_trim(0);
 	// Every row at its longest fits: chunks are never short.
 	const size_t rowBytes = size_t(fBlocksPerRow) * kMostBlockBytes;
 	fChunksPerRow = uint32((rowBytes + kChunk - 1) / kChunk);

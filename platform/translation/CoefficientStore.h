@@ -41,6 +41,8 @@ public:
 
 	JDIMENSION BlocksPerRow() const { return fBlocksPerRow; }
 	JDIMENSION Rows() const { return fRows; }
+	// The memory its coefficients take (nothing for a window over another's).
+	size_t Bytes() const;
 
 	// The 64 coefficients (natural order) of one block; row and column inside the array. Safe
 	// from several threads at once once libjpeg is done.

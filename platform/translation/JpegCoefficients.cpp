@@ -2,12 +2,11 @@
 
 #include <CoefficientStore.h>
 #include <Errors.h>
+#include <WorkerPool.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -100,10 +99,11 @@ bool Refined(const jpeg_decompress_struct& info, int c, int first, int last)
 struct JpegCoefficients::Decoder : Reading {
 };
 
-// One colour component's AC scans, read on a thread of their own into the main store.
+// One colour component's AC scans, read on a worker into the main store (or, when no worker
+// took them while the rest was read, by the reader after it).
 struct JpegCoefficients::Colour {
 	Reading reading;
-	std::thread thread;
+	WorkerPool::Task task;
 	status_t status = B_ERROR;
 	bool refined = false;
 };
@@ -112,7 +112,7 @@ JpegCoefficients::JpegCoefficients() = default;
 
 JpegCoefficients::~JpegCoefficients()
 {
-	JoinColours();
+	CancelColours();
 }
 
 status_t JpegCoefficients::Read(const char* path, size_t maxBytes, size_t compactAbove,
@@ -171,7 +171,7 @@ status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes, size_t com
 			return kReadPlainly;
 	}
 	if (setjmp(decoder.errors.jump) != 0) {
-		JoinColours();
+		CancelColours();
 		if (fSplit)
 			return kReadPlainly;
 		return decoder.errors.pub.msg_code == JERR_OUT_OF_MEMORY ? B_NO_MEMORY : B_ILLEGAL_DATA;
@@ -270,8 +270,9 @@ void ReadColour(Reading* reading, int fd, const JpegStream* stream, CoefficientS
 
 }  // namespace
 
-// Called by the main store once its arrays exist, inside libjpeg's reading: starts the colour
-// threads. A thread that cannot be had leaves its colour unread, which fails the split reading.
+// Called by the main store once its arrays exist, inside libjpeg's reading: hands the colours'
+// readings to the worker pool. Memory that cannot be had leaves a colour unread, which fails the
+// split reading.
 void JpegCoefficients::StartColours(void* cookie)
 {
 	JpegCoefficients& self = *static_cast<JpegCoefficients*>(cookie);
@@ -285,12 +286,11 @@ void JpegCoefficients::StartColours(void* cookie)
 			const JDIMENSION width = info.comp_info[c].width_in_blocks;
 			const JDIMENSION height = info.comp_info[c].height_in_blocks;
 			const int file = self.fFile;
-			raw->thread = std::thread([raw, file, stream, main, c, width, height] {
+			self.fColours[c - 1] = std::move(colour);
+			raw->task.Start([raw, file, stream, main, c, width, height] {
 				ReadColour(&raw->reading, file, stream, main, c, width, height, &raw->status,
 					&raw->refined);
 			});
-			self.fColours[c - 1] = std::move(colour);
-		} catch (const std::system_error&) {
 		} catch (const std::bad_alloc&) {
 		}
 	}
@@ -299,8 +299,16 @@ void JpegCoefficients::StartColours(void* cookie)
 void JpegCoefficients::JoinColours()
 {
 	for (std::unique_ptr<Colour>& colour : fColours) {
-		if (colour != nullptr && colour->thread.joinable())
-			colour->thread.join();
+		if (colour != nullptr)
+			colour->task.Wait();
+	}
+}
+
+void JpegCoefficients::CancelColours()
+{
+	for (std::unique_ptr<Colour>& colour : fColours) {
+		if (colour != nullptr)
+			colour->task.Cancel();
 	}
 }
 

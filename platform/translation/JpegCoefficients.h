@@ -4,7 +4,7 @@
 // are kept in a store of their own (CoefficientStore.h), those of a large picture in about half
 // the memory of libjpeg's own arrays.
 //
-// A large progressive picture's colour components are decoded on threads of their own beside the
+// A large progressive picture's colour components are decoded on the worker pool beside the
 // rest of it, from streams of their own scans (JpegScans.h); should that fail in any way, the
 // file is read again the plain way, whose verdict counts.
 //
@@ -85,7 +85,10 @@ private:
 	status_t ReadFrom(std::FILE* file, size_t maxBytes, size_t compactAbove, bool split);
 	bool CheckPixelSupport() const;
 	static void StartColours(void* coefficients);
+	// Waits for the colours' readings (reading them here if no worker has begun them), or
+	// drops those not begun and waits for the others.
 	void JoinColours();
+	void CancelColours();
 
 	std::unique_ptr<Decoder> fDecoder;
 	// A large progressive picture's colour scans, decoded beside the rest (JpegScans.h).

@@ -4,13 +4,12 @@
 #include <ExifOrientation.h>
 #include <InverseDct.h>
 #include <PixelRows.h>
+#include <WorkerPool.h>
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace BPrivate {
@@ -20,8 +19,6 @@ namespace {
 static_assert(std::endian::native == std::endian::little,
 	"B_RGB32 pixels are written as 32-bit words 0xffRRGGBB");
 
-constexpr unsigned kDefaultThreads = 8;
-std::atomic<unsigned> sMaxThreads = kDefaultThreads;
 // Pixels a thread should have to make before another one is worth starting.
 constexpr int64 kPixelsPerThread = int64(1) << 17;
 
@@ -263,6 +260,14 @@ status_t JpegPixels::MakePixels(uint8* bits, int32 bytesPerRow) const
 	return Make(1, reinterpret_cast<uint32*>(bits), bytesPerRow / 4);
 }
 
+size_t JpegPixels::Bytes() const
+{
+	size_t bytes = 0;
+	for (const JpegCoefficients::Component& component : fCoefficients->Components())
+		bytes += component.blocks != nullptr ? component.blocks->Bytes() : 0;
+	return bytes;
+}
+
 status_t JpegPixels::MakeReduced(int32 scale, ReducedPixels& out) const
 {
 	if (out.pixels == nullptr || out.width != CeilDiv(Width(), scale)
@@ -277,11 +282,6 @@ status_t JpegPixels::MakeReduced(int32 scale, ReducedPixels& out) const
 	out.offsetX = reversedX ? out.width * scale - Width() : 0;
 	out.offsetY = reversedY ? out.height * scale - Height() : 0;
 	return Make(scale, out.pixels, out.bytesPerRow / 4);
-}
-
-void JpegPixels::SetThreads(unsigned threads)
-{
-	sMaxThreads = std::max(1u, threads);
 }
 
 status_t JpegPixels::Make(int32 scale, uint32* pixels, ptrdiff_t rowPixels) const
@@ -328,8 +328,7 @@ status_t JpegPixels::Make(int32 scale, uint32* pixels, ptrdiff_t rowPixels) cons
 		}
 
 		const int64 work = int64(job.outWidth) * job.outHeight;
-		unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(),
-			sMaxThreads.load()));
+		unsigned threads = WorkerPool::Threads();
 		threads = std::min<unsigned>(threads, unsigned(std::max<int64>(1, work / kPixelsPerThread)));
 		threads = std::min<unsigned>(threads, unsigned(job.units));
 		// Bands of a few rows of MCUs each keep the threads' working memory small; at full size,
@@ -351,18 +350,7 @@ status_t JpegPixels::Make(int32 scale, uint32* pixels, ptrdiff_t rowPixels) cons
 				failed = true;
 			}
 		};
-		std::vector<std::thread> helpers;
-		helpers.reserve(threads - 1);
-		for (unsigned i = 1; i < threads; i++) {
-			try {
-				helpers.emplace_back(worker, i);
-			} catch (const std::system_error&) {
-				break;
-			}
-		}
-		worker(0);
-		for (std::thread& helper : helpers)
-			helper.join();
+		WorkerPool::Run(threads, worker);
 		return failed ? B_NO_MEMORY : B_OK;
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;

@@ -8,7 +8,7 @@
 // nearer sample, a quarter of the farther one; the edges repeated), and reduced, its blocks made
 // twice as many samples wide or high instead, which lands them on the picture's grid; YCbCr turned
 // into RGB with the JFIF matrix in libjpeg's fixed point; the EXIF orientation applied. Rows of
-// blocks are shared out among threads.
+// blocks are shared out over the worker pool (WorkerPool.h).
 #ifndef _BE_JPEG_PIXELS_H
 #define _BE_JPEG_PIXELS_H
 
@@ -29,9 +29,8 @@ public:
 	int32 Height() const override;
 	status_t MakePixels(uint8* bits, int32 bytesPerRow) const override;
 
-	// The most threads one picture's pixels are made on (at least 1; 8 unless set). For
-	// measuring.
-	static void SetThreads(unsigned threads);
+	// The memory the coefficients take.
+	size_t Bytes() const;
 
 protected:
 	status_t MakeReduced(int32 scale, ReducedPixels& out) const override;

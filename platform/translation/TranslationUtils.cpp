@@ -3,6 +3,7 @@
 #include <Bitmap.h>
 #include <EntryRef.h>
 #include <Path.h>
+#include <PictureReadAhead.h>
 #include <TranslatorRoster.h>
 
 
@@ -10,6 +11,10 @@
 // names the home folder, and a ref's name must be one component.
 BBitmap* BTranslationUtils::GetBitmap(const char* path, BTranslatorRoster* roster)
 {
+	// The default roster's pictures may have been read ahead for this thread, in its order.
+	BBitmap* ahead = NULL;
+	if (roster == NULL && BPrivate::PictureReadAhead::Take(path, &ahead))
+		return ahead;
 	BPath resolved;
 	if (path == NULL || resolved.SetTo(path) != B_OK)
 		return NULL;

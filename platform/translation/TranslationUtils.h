@@ -17,7 +17,8 @@ public:
 	// in sRGB, with transparency composited over black; NULL when the file cannot be read as a
 	// picture (missing, a folder, empty, damaged, not a picture, or larger than a bitmap can
 	// be). "/boot/home" at the start of path names the home folder, as everywhere on this
-	// platform. roster NULL means BTranslatorRoster::Default(). Nothing is printed.
+	// platform. roster NULL means BTranslatorRoster::Default(), and then the picture may have
+	// been read ahead for the calling thread (PictureReadAhead.h). Nothing is printed.
 	static BBitmap* GetBitmap(const char* path, BTranslatorRoster* roster = NULL);
 
 	// The same for the file a ref names; NULL for a NULL or incomplete ref, or one whose name is

@@ -73,10 +73,11 @@ bool TooLittleData(std::string_view loader, int width, int height, off_t fileSiz
 // decoded row by row instead, where it fails before it takes the memory.
 constexpr size_t kMaxJpegCoefficientBytes = size_t(256) << 20;
 constexpr size_t kMaxJpegCoefficientBytesPerByte = 512;
-// Above this (a photo of about 8 megapixels with colour at half width), a JPEG's coefficients
-// are kept compact: a quarter of the memory or less for the photos that set the peak, for a few
-// percent more time to read them.
-constexpr size_t kCompactJpegCoefficientBytes = size_t(24) << 20;
+// Above this (a photo of about a third of a megapixel with colour at half width), a JPEG's
+// coefficients are kept compact: a quarter of the memory or less, for a few percent more time to
+// read them. Pictures are read side by side (PictureReadAhead.h), so every photo's coefficients
+// add to the peak, not only the largest one's.
+constexpr size_t kCompactJpegCoefficientBytes = size_t(1) << 20;
 
 status_t CheckPath(const char* path, off_t* size)
 {

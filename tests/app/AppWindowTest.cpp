@@ -23,7 +23,6 @@
 #include <TextControl.h>
 #include <TextView.h>
 
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -251,10 +250,8 @@ TEST_F(FrameloomWindow, AnUnreadablePictureEndsTheMovieBeforeItWithAnErrorLine)
 	const std::string movie = fFolder.File("stopped.avi");
 	Type("filename", movie);
 
-	// The picture after the broken one must never be opened: the kernel tells of every open.
-	const int opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-	ASSERT_GE(opens, 0);
-	ASSERT_GE(inotify_add_watch(opens, blue.c_str(), IN_OPEN | IN_ACCESS), 0);
+	// The picture after the broken one may have been read ahead, on any number of processors
+	// (CTest runs this case on one too), but it never becomes a frame.
 	// What the bar counted, each time the application's thread showed something.
 	BStatusBar* status = Find<BStatusBar>("mStatus");
 	std::vector<float> counted;
@@ -271,9 +268,6 @@ TEST_F(FrameloomWindow, AnUnreadablePictureEndsTheMovieBeforeItWithAnErrorLine)
 	const std::string printed = errors.Finish();
 	fScreen.Resume();
 
-	char events[4096];
-	EXPECT_LT(read(opens, events, sizeof(events)), 0) << "the picture after it was opened";
-	close(opens);
 	EXPECT_EQ(counting, 3) << "the bar counts to the number of pictures";
 	ASSERT_FALSE(counted.empty());
 	EXPECT_EQ(*std::max_element(counted.begin(), counted.end()), 1)

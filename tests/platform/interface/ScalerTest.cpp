@@ -98,14 +98,18 @@ TEST(Scaler, WorkersAreKeptAndNoMoreThanTheUsableCores)
 	const Picture picture(kWidth, kHeight);
 	set_scale_threads(8);
 	picture.Scale(kOutWidth, kOutHeight, ScaleAlpha::kOpaque);
-	// The caller runs a band itself.
-	const int workers = Threads("scaler");
-	EXPECT_EQ(workers, std::min(cores, 8) - 1);
+	// The caller runs a band itself; the workers are the support kit's pool's, which starts one
+	// more while none is idle, up to the usable cores.
+	const int workers = Threads("worker");
+	EXPECT_GE(workers, std::min(cores, 8) - 1);
+	EXPECT_LE(workers, cores);
 	const int before = Threads();
 	for (int i = 0; i < 10; i++)
 		picture.Scale(kOutWidth, kOutHeight, ScaleAlpha::kOpaque);
-	EXPECT_EQ(Threads("scaler"), workers);
-	EXPECT_EQ(Threads(), before);
+	const int kept = Threads("worker");
+	EXPECT_GE(kept, workers);
+	EXPECT_LE(kept, cores);
+	EXPECT_EQ(Threads() - before, kept - workers);
 }
 
 TEST(Scaler, OneUsableCoreStartsNoThread)

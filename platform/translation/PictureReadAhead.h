@@ -1,0 +1,62 @@
+// PictureReadAhead: the pictures of a list read on the worker pool (WorkerPool.h) before they are
+// asked for, so that a program that turns each of them into a frame in turn finds the next one
+// read while it draws and writes the last.
+//
+// The program hands over the list before its loop and ends the reading after it; in between, the
+// thread that started it gets every picture of the list, in the list's order, from
+// BTranslationUtils::GetBitmap(path, NULL) as that reads it (the same bitmap, or NULL for a
+// picture that cannot be read), with its pixels already made at the size the frame draws them:
+// a JPEG kept as its coefficients (DeferredPixels.h) made at the smallest of a half, a quarter or
+// an eighth that still covers the frame in both directions (which covers a picture stretched,
+// fitted or filled into it), any other picture whole. A picture is read as it is at the time of
+// its reading: a file changed or removed after that is given as it was read.
+//
+// How far ahead it reads is bounded by memory, not by a count of pictures: the pictures read and
+// not yet taken, and those being read (counted at the mean size of those lately read, or twice
+// the size of their file when that is more), stay
+// within the budget, except the one asked for next, which is always read. So thumbnails keep
+// every core busy and photos of a hundred megapixels are read one at a time. Beside the next
+// one, the largest files of the few pictures after it are read first: they take the longest, and
+// the loop would otherwise wait for each while the pictures behind it filled the budget.
+#ifndef _BE_PICTURE_READ_AHEAD_H
+#define _BE_PICTURE_READ_AHEAD_H
+
+#include <SupportDefs.h>
+
+#include <cstddef>
+
+class BBitmap;
+class BList;
+
+namespace BPrivate {
+
+class PictureReadAhead {
+public:
+	static constexpr size_t kDefaultBudget = size_t(128) << 20;
+
+	PictureReadAhead() = delete;
+
+	// Starts reading the pictures at paths (C strings, copied here), in order, for frames of
+	// frameWidth x frameHeight pixels, ending a reading this thread started before. B_BAD_VALUE
+	// for a NULL list, a NULL path or a frame without pixels, B_NO_MEMORY; B_BUSY while another
+	// thread's reading is on (one reading at a time: that thread then reads its own pictures).
+	static status_t Start(const BList* paths, int32 frameWidth, int32 frameHeight,
+		size_t budget = kDefaultBudget);
+
+	// Ends the reading the calling thread started: readings not begun are dropped, those under
+	// way are waited for, and every picture not taken is deleted. Nothing of it is left.
+	static void Stop();
+
+	// Returns once the calling thread's reading has no picture being read: as many as the
+	// budget allows are read and waiting to be taken. For tests that change files after.
+	static void WaitUntilIdle();
+
+	// For GetBitmap(): true when the calling thread started a reading whose next picture is at
+	// path; *bitmap is then that picture (waited for, or read here if no worker has begun it),
+	// NULL when it could not be read. False otherwise: the caller reads the file itself.
+	static bool Take(const char* path, BBitmap** bitmap);
+};
+
+}  // namespace BPrivate
+
+#endif

@@ -1,0 +1,272 @@
+// Pictures read ahead on the worker pool: GetBitmap() gives the same pictures in the same order
+// as reading each file when asked, for pictures of several formats and sizes (CTest runs these
+// cases once more on a single processor); a picture that cannot be read is NULL in its place;
+// a file changed or removed after it was read ahead is given as it was read; the reading ends
+// with nothing of it left.
+#include "JpegWriter.h"
+#include "TestPictures.h"
+
+#include <Bitmap.h>
+#include <List.h>
+#include <PictureReadAhead.h>
+#include <TranslationUtils.h>
+#include <TranslatorRoster.h>
+#include <View.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+
+namespace {
+
+using namespace test_pictures;
+using BPrivate::PictureReadAhead;
+
+constexpr int32 kFrameWidth = 96;
+constexpr int32 kFrameHeight = 72;
+
+// A picture of smooth colour with detail in it, so that a picture drawn at another scale, or
+// another picture, cannot look the same.
+std::vector<uint8> Gradient(int width, int height, int seed)
+{
+	std::vector<uint8> rgb(size_t(width) * size_t(height) * 3);
+	for (int y = 0; y < height; y++) {
+		for (int x = 0; x < width; x++) {
+			uint8* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+			p[0] = uint8((x * 255 / width + seed * 40) % 256);
+			p[1] = uint8((y * 255 / height + seed * 70) % 256);
+			p[2] = uint8(((x / 7 + y / 5) % 2) * 200 + seed % 50);
+		}
+	}
+	return rgb;
+}
+
+// The frame the render makes of a picture: the picture stretched over it.
+std::vector<uint8> FrameOf(const BBitmap* picture)
+{
+	if (picture == nullptr)
+		return {};
+	BBitmap frame(BRect(0, 0, kFrameWidth - 1, kFrameHeight - 1), B_BITMAP_ACCEPTS_VIEWS,
+		B_RGB32);
+	BView* view = new BView(frame.Bounds(), "frame", B_FOLLOW_NONE, B_WILL_DRAW);
+	frame.AddChild(view);
+	frame.Lock();
+	view->DrawBitmap(picture, frame.Bounds());
+	view->Sync();
+	frame.Unlock();
+	const uint8* bits = static_cast<const uint8*>(frame.Bits());
+	std::vector<uint8> pixels(bits, bits + frame.BitsLength());
+	frame.RemoveChild(view);
+	delete view;
+	return pixels;
+}
+
+class PictureReadAheadTest : public ::testing::Test {
+protected:
+	void SetUp() override { StartVips(); }
+	void TearDown() override { PictureReadAhead::Stop(); }
+
+	// A JPEG (coded as asked) or, by the name's extension, any format libvips writes.
+	std::string Write(const std::string& name, int width, int height, int seed,
+		const JpegCoding* coding = nullptr)
+	{
+		const std::string path = fFolder.File(name);
+		const std::vector<uint8> rgb = Gradient(width, height, seed);
+		if (coding != nullptr) {
+			WriteJpeg(path, rgb, width, height, *coding);
+		} else {
+			Save(FromPixels(rgb, width, height, 3, VIPS_INTERPRETATION_sRGB).get(), path);
+		}
+		return path;
+	}
+
+	// The pictures in every format and at sizes around the frame's: drawn whole, and from a
+	// half, a quarter and an eighth of a JPEG.
+	std::vector<std::string> Mixed()
+	{
+		static const JpegCoding k420{"4:2:0", 2, 2, false, false};
+		static const JpegCoding k422Progressive{"4:2:2 progressive", 2, 1, true, false};
+		static const JpegCoding k444{"4:4:4", 1, 1, false, false};
+		static const JpegCoding kGrey{"grey", 1, 1, false, true};
+		std::vector<std::string> paths;
+		for (int round = 0; round < 3; round++) {
+			const std::string n = std::to_string(round);
+			paths.push_back(Write("big" + n + ".jpg", 900 + round, 700, round, &k420));
+			paths.push_back(Write("half" + n + ".jpg", 230, 150, round + 1, &k422Progressive));
+			paths.push_back(Write("small" + n + ".png", 40, 30, round + 2));
+			paths.push_back(Write("quarter" + n + ".jpg", 420, 300, round + 3, &k444));
+			paths.push_back(Write("grey" + n + ".jpg", 800, 580, round + 4, &kGrey));
+			paths.push_back(Write("wide" + n + ".webp", 300, 60, round + 5));
+			paths.push_back(Write("tall" + n + ".gif", 50, 200, round + 6));
+		}
+		return paths;
+	}
+
+	static BList ListOf(const std::vector<std::string>& paths)
+	{
+		BList list;
+		for (const std::string& path : paths)
+			list.AddItem(const_cast<char*>(path.c_str()));
+		return list;
+	}
+
+	// Each file read when asked, by a roster given (never from a reading).
+	static std::vector<std::vector<uint8>> ReadEach(const std::vector<std::string>& paths)
+	{
+		std::vector<std::vector<uint8>> frames;
+		for (const std::string& path : paths) {
+			std::unique_ptr<BBitmap> picture(
+				BTranslationUtils::GetBitmap(path.c_str(), BTranslatorRoster::Default()));
+			frames.push_back(FrameOf(picture.get()));
+		}
+		return frames;
+	}
+
+	TempFolder fFolder;
+};
+
+int OpenFiles()
+{
+	int count = 0;
+	DIR* folder = opendir("/proc/self/fd");
+	while (folder != nullptr && readdir(folder) != nullptr)
+		count++;
+	if (folder != nullptr)
+		closedir(folder);
+	return count;
+}
+
+TEST_F(PictureReadAheadTest, GivesThePicturesInTheirOrderAsReadingEachWould)
+{
+	const std::vector<std::string> paths = Mixed();
+	const std::vector<std::vector<uint8>> expected = ReadEach(paths);
+	const BList list = ListOf(paths);
+	// A budget for all of them, and one so small that only the one asked for next is read.
+	for (size_t budget : {PictureReadAhead::kDefaultBudget, size_t(1)}) {
+		ASSERT_EQ(PictureReadAhead::Start(&list, kFrameWidth, kFrameHeight, budget), B_OK);
+		for (size_t i = 0; i < paths.size(); i++) {
+			std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(paths[i].c_str()));
+			ASSERT_NE(picture, nullptr) << paths[i];
+			EXPECT_TRUE(FrameOf(picture.get()) == expected[i])
+				<< paths[i] << " differs from its own reading, budget " << budget;
+		}
+		PictureReadAhead::Stop();
+	}
+}
+
+TEST_F(PictureReadAheadTest, APictureThatCannotBeReadIsNullInItsPlace)
+{
+	std::vector<std::string> paths = Mixed();
+	const std::string broken = fFolder.File("broken.jpg");
+	std::vector<char> bytes = ReadFile(paths[0]);
+	bytes.resize(bytes.size() / 2);
+	WriteFile(broken, bytes);
+	paths.insert(paths.begin() + 4, broken);
+	paths.insert(paths.begin() + 9, fFolder.File("missing.png"));
+	const std::vector<std::vector<uint8>> expected = ReadEach(paths);
+	ASSERT_TRUE(expected[4].empty());
+	ASSERT_TRUE(expected[9].empty());
+
+	const BList list = ListOf(paths);
+	ASSERT_EQ(PictureReadAhead::Start(&list, kFrameWidth, kFrameHeight), B_OK);
+	for (size_t i = 0; i < paths.size(); i++) {
+		std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(paths[i].c_str()));
+		EXPECT_EQ(picture == nullptr, i == 4 || i == 9) << paths[i];
+		EXPECT_TRUE(FrameOf(picture.get()) == expected[i]) << paths[i];
+	}
+}
+
+TEST_F(PictureReadAheadTest, AFileChangedAfterItWasReadIsGivenAsItWasRead)
+{
+	const JpegCoding k420{"4:2:0", 2, 2, false, false};
+	std::vector<std::string> paths;
+	for (int i = 0; i < 6; i++)
+		paths.push_back(Write("p" + std::to_string(i) + ".jpg", 640, 480, i, &k420));
+	paths.push_back(Write("p6.png", 200, 150, 6));
+	const std::vector<std::vector<uint8>> before = ReadEach(paths);
+
+	const BList list = ListOf(paths);
+	ASSERT_EQ(PictureReadAhead::Start(&list, kFrameWidth, kFrameHeight), B_OK);
+	std::unique_ptr<BBitmap> first(BTranslationUtils::GetBitmap(paths[0].c_str()));
+	PictureReadAhead::WaitUntilIdle();
+	// Removed, rewritten in place with another picture, cut short, replaced under its name.
+	std::filesystem::remove(paths[1]);
+	WriteJpeg(paths[2], Gradient(640, 480, 9), 640, 480, k420);
+	std::vector<char> bytes = ReadFile(paths[3]);
+	bytes.resize(100);
+	WriteFile(paths[3], bytes);
+	Save(TwoColours(200, 150, {255, 0, 0}, {0, 0, 255}).get(), fFolder.File("new.png"));
+	std::filesystem::rename(fFolder.File("new.png"), paths[6]);
+
+	for (size_t i = 1; i < paths.size(); i++) {
+		std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(paths[i].c_str()));
+		ASSERT_NE(picture, nullptr) << paths[i];
+		EXPECT_TRUE(FrameOf(picture.get()) == before[i]) << paths[i] << " is not as it was read";
+	}
+}
+
+TEST_F(PictureReadAheadTest, OnlyTheListsNextPictureForItsOwnThreadIsTakenFromIt)
+{
+	const std::vector<std::string> paths = Mixed();
+	const std::vector<std::vector<uint8>> expected = ReadEach(paths);
+	const BList list = ListOf(paths);
+	ASSERT_EQ(PictureReadAhead::Start(&list, kFrameWidth, kFrameHeight), B_OK);
+
+	// Another thread reads for itself, and may not start a reading of its own meanwhile.
+	std::vector<uint8> other;
+	status_t otherStart = B_OK;
+	std::thread([&] {
+		std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(paths[0].c_str()));
+		other = FrameOf(picture.get());
+		otherStart = PictureReadAhead::Start(&list, kFrameWidth, kFrameHeight);
+		PictureReadAhead::Stop();
+	}).join();
+	EXPECT_TRUE(other == expected[0]);
+	EXPECT_EQ(otherStart, B_BUSY);
+
+	// A picture out of turn is read from its file; the list's turn stays where it was.
+	std::unique_ptr<BBitmap> outOfTurn(BTranslationUtils::GetBitmap(paths[3].c_str()));
+	EXPECT_TRUE(FrameOf(outOfTurn.get()) == expected[3]);
+	for (size_t i = 0; i < paths.size(); i++) {
+		std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(paths[i].c_str()));
+		EXPECT_TRUE(FrameOf(picture.get()) == expected[i]) << paths[i];
+	}
+}
+
+TEST_F(PictureReadAheadTest, EndingItLeavesNoFileOpenAndNothingToTake)
+{
+	std::vector<std::string> paths;
+	for (int round = 0; round < 4; round++) {
+		for (const std::string& path : Mixed())
+			paths.push_back(path);
+	}
+	const int filesBefore = OpenFiles();
+	const BList list = ListOf(paths);
+	for (int stopAfter : {0, 1, 5}) {
+		ASSERT_EQ(PictureReadAhead::Start(&list, kFrameWidth, kFrameHeight), B_OK);
+		for (int i = 0; i < stopAfter; i++)
+			delete BTranslationUtils::GetBitmap(paths[size_t(i)].c_str());
+		// Pictures read and not taken are deleted with it (LeakSanitizer would name them).
+		PictureReadAhead::Stop();
+		EXPECT_EQ(OpenFiles(), filesBefore);
+		// Ended, the next picture is read from its file.
+		std::unique_ptr<BBitmap> after(
+			BTranslationUtils::GetBitmap(paths[size_t(stopAfter)].c_str()));
+		EXPECT_NE(after, nullptr);
+	}
+	BList bad;
+	bad.AddItem(nullptr);
+	EXPECT_EQ(PictureReadAhead::Start(&bad, kFrameWidth, kFrameHeight), B_BAD_VALUE);
+	EXPECT_EQ(PictureReadAhead::Start(&list, 0, kFrameHeight), B_BAD_VALUE);
+	EXPECT_EQ(PictureReadAhead::Start(nullptr, kFrameWidth, kFrameHeight), B_BAD_VALUE);
+}
+
+}  // namespace
