@@ -1,10 +1,12 @@
 // "Create Movie": the command that freezes the window's controls, reads the frame size and rate,
-// and the rendering loop that writes one key frame for every picture of the list.
+// and the rendering loop that writes one key frame for every picture of the list, until it is
+// asked to stop.
 #include "BitmapWriter.h"
 
 #include "AppWindow.h"
 #include "ErrorLine.h"
 #include "FrameFormat.h"
+#include "RenderStop.h"
 
 #include <BitmapMovie.h>
 #include <DDListView.h>
@@ -12,6 +14,7 @@
 #include <Bitmap.h>
 #include <Button.h>
 #include <Entry.h>
+#include <Errors.h>
 #include <List.h>
 #include <MenuField.h>
 #include <Slider.h>
@@ -56,6 +59,7 @@ void BitmapWriter::SetControlsEnabled(bool enabled)
 
 void BitmapWriter::CreateMovie()
 {
+	RenderStop::Clear();
 	bool locked;
 	LockWindow(mWindowMessenger, &locked);
 	if (!locked)
@@ -150,6 +154,9 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 
 	mStatus->SetMaxValue(paths->CountItems());
 	for (int32 i = 0; i < paths->CountItems(); i++) {
+		// Asked to stop (Escape, the close button, a signal): no more frames.
+		if (RenderStop::IsRequested())
+			break;
 		const char* path = static_cast<const char*>(paths->ItemAt(i));
 
 		frame->Lock();
@@ -195,6 +202,12 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 	mBitmapView->SetViewBitmap(frame, frame->Bounds(), mBitmapView->Bounds(), 0, 0);
 	mBitmapView->Invalidate(mBitmapView->Bounds());
 	UnlockWindow(mWindow, locked);
+
+	// A movie asked to stop, even during its last frame, is abandoned, in silence.
+	if (RenderStop::IsRequested()) {
+		mMovie->AbandonFile();
+		return B_CANCELED;
+	}
 
 	const status_t closeStatus = mMovie->CloseFile();
 	if (closeStatus != B_OK) {
