@@ -28,6 +28,9 @@
 
 namespace {
 
+// Sent to the window after a render, for its answer only.
+const uint32 kMsgCaughtUp = 'Cgup';
+
 // Locks the window for the caller's block, through its messenger, never through one of its
 // views: the user may have closed it while the application was busy, and its views went with
 // it. Locking a window that is gone fails, and then no view may be touched.
@@ -103,6 +106,14 @@ void BitmapWriter::CreateMovie()
 		mWindow->Unlock();
 		delete frame;
 	}
+
+	// What was done in the window during the render waited in its queue. The window takes all
+	// of it now, while the controls are still disabled, so that no click, drop or key made
+	// while the window was frozen acts once they are enabled. The window answers that it does
+	// not know the message, after all that came before it; or it has closed.
+	BMessage caughtUp(kMsgCaughtUp);
+	BMessage reply;
+	mWindowMessenger.SendMessage(&caughtUp, &reply);
 
 	LockWindow(mWindowMessenger, &locked);
 	if (locked) {
