@@ -1,8 +1,10 @@
 #include "AppWindow.h"
 
 #include "BitmapWriter.h"
+#include "RenderStop.h"
 
 #include <Application.h>
+#include <InterfaceDefs.h>
 #include <PopUpMenu.h>
 
 Window::Window(BRect frame, const char* title, window_look look, window_feel feel,
@@ -66,4 +68,17 @@ bool Window::QuitRequested()
 {
 	be_app->PostMessage(B_QUIT_REQUESTED);
 	return BWindow::QuitRequested();
+}
+
+void Window::InputPosted(const BMessage* msg)
+{
+	// Seen whether or not a movie is being rendered: "Create Movie" forgets what came before it.
+	if (msg->what == B_QUIT_REQUESTED) {
+		RenderStop::Request();
+		return;
+	}
+	const char* bytes = NULL;
+	if (msg->what == B_KEY_DOWN && msg->FindString("bytes", &bytes) == B_OK && bytes != NULL
+		&& bytes[0] == B_ESCAPE && bytes[1] == '\0')
+		RenderStop::Request();
 }

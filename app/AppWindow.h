@@ -1,6 +1,8 @@
 // Window: Frameloom's main window. It turns an invoked picture-list entry into a preview request
 // for the application, opens the preview's context menu on the secondary mouse button, and ends
-// the application when it is closed.
+// the application when it is closed. Escape and the close button stop a movie being rendered: the
+// render holds the window's lock, so they are seen as the screen hands them over, not when the
+// window's thread gets to them.
 #ifndef APP_WINDOW_H
 #define APP_WINDOW_H
 
@@ -23,6 +25,9 @@ public:
 
 	// The menu (owned by the window from now on) that a secondary click on view opens.
 	void SetPreviewMenu(BView* view, BPopUpMenu* menu);
+
+protected:
+	virtual void InputPosted(const BMessage* msg);
 
 private:
 	bool OpenPreviewMenu(BMessage* mouseDown);

@@ -1,6 +1,6 @@
 // "Create Movie": the command that freezes the window's controls, reads the frame size and rate,
 // and the rendering loop that writes one key frame for every picture of the list, placed in the
-// frame and held for as long as the preview's context menu says.
+// frame and held for as long as the preview's context menu says, until it is asked to stop.
 #include "BitmapWriter.h"
 
 #include "AppWindow.h"
@@ -8,6 +8,7 @@
 #include "FrameFormat.h"
 #include "PicturePlacer.h"
 #include "RenderChoices.h"
+#include "RenderStop.h"
 
 #include <BitmapMovie.h>
 #include <DDListView.h>
@@ -15,6 +16,7 @@
 #include <Bitmap.h>
 #include <Button.h>
 #include <Entry.h>
+#include <Errors.h>
 #include <List.h>
 #include <MenuField.h>
 #include <PictureReadAhead.h>
@@ -28,6 +30,9 @@
 #include <cstring>
 
 namespace {
+
+// Sent to the window after a render, for its answer only.
+const uint32 kMsgCaughtUp = 'Cgup';
 
 // Locks the window for the caller's block, through its messenger, never through one of its
 // views: the user may have closed it while the application was busy, and its views went with
@@ -60,6 +65,7 @@ void BitmapWriter::SetControlsEnabled(bool enabled)
 
 void BitmapWriter::CreateMovie()
 {
+	RenderStop::Clear();
 	bool locked;
 	LockWindow(mWindowMessenger, &locked);
 	if (!locked)
@@ -103,6 +109,14 @@ void BitmapWriter::CreateMovie()
 		mWindow->Unlock();
 		delete frame;
 	}
+
+	// What was done in the window during the render waited in its queue. The window takes all
+	// of it now, while the controls are still disabled, so that no click, drop or key made
+	// while the window was frozen acts once they are enabled. The window answers that it does
+	// not know the message, after all that came before it; or it has closed.
+	BMessage caughtUp(kMsgCaughtUp);
+	BMessage reply;
+	mWindowMessenger.SendMessage(&caughtUp, &reply);
 
 	LockWindow(mWindowMessenger, &locked);
 	if (locked) {
@@ -170,6 +184,9 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 		frame->Bounds().IntegerHeight() + 1);
 	mStatus->SetMaxValue(paths->CountItems());
 	for (int32 i = 0; i < paths->CountItems(); i++) {
+		// Asked to stop (Escape, the close button, a signal): no more frames.
+		if (RenderStop::IsRequested())
+			break;
 		const char* path = static_cast<const char*>(paths->ItemAt(i));
 
 		frame->Lock();
@@ -214,6 +231,12 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 	mBitmapView->SetViewBitmap(frame, frame->Bounds(), shown, 0, 0);
 	mBitmapView->Invalidate(mBitmapView->Bounds());
 	UnlockWindow(mWindow, locked);
+
+	// A movie asked to stop, even during its last frame, is abandoned, in silence.
+	if (RenderStop::IsRequested()) {
+		mMovie->AbandonFile();
+		return B_CANCELED;
+	}
 
 	const status_t closeStatus = mMovie->CloseFile();
 	if (closeStatus != B_OK) {

@@ -98,6 +98,15 @@ status_t BitmapMovie::CloseFile()
 	return result;
 }
 
+void BitmapMovie::AbandonFile()
+{
+	// A media file deleted without being closed is abandoned.
+	mIsOpen = false;
+	delete mFile;
+	mFile = NULL;
+	mTrack = NULL;
+}
+
 BMediaTrack* BitmapMovie::GetTrack() const
 {
 	return mTrack;

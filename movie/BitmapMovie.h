@@ -35,6 +35,9 @@ public:
 
 	// Finishes and frees the file; B_OK when none is open, else the platform's close status.
 	status_t CloseFile();
+	// Frees the file without finishing it: the movie is not made, and whatever was at its path
+	// stays as it was. Nothing happens when no file is set.
+	void AbandonFile();
 
 	BMediaTrack* GetTrack() const;
 

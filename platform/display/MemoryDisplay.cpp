@@ -152,7 +152,7 @@ status_t MemoryDisplay::Post(BWindow* window, BMessage&& message)
 		entry->buttons = uint32(buttons);
 	}
 	// Posting never waits for the window's lock, so this is safe while a test holds it.
-	return window->PostMessage(&message);
+	return window->PostInput(&message);
 }
 
 status_t MemoryDisplay::MouseDown(BWindow* window, BPoint where, uint32 buttons, int32 clicks,

@@ -245,7 +245,7 @@ void SDLDisplay::Thread::Post(Uint32 id, const BMessage& message)
 	if (window == nullptr)
 		return;
 	BMessage copy(message);
-	window->window->PostMessage(&copy);
+	window->window->PostInput(&copy);
 }
 
 void SDLDisplay::Thread::SetMouse(BWindow* window, BPoint where, uint32 held)

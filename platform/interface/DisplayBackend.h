@@ -1,7 +1,8 @@
 // DisplayBackend: the screen under the windows, as the interface kit sees it. A backend shows each
 // window's surface, draws the outline of a drag in progress, and posts the screen's input to the
-// windows as BMessages (mouse, wheel, keys, drops, the close button, activation). The display kit
-// provides the backends: a real one and an in-memory one for tests.
+// windows as BMessages (mouse, wheel, keys, drops, the close button, activation), each through
+// BWindow::PostInput(). The display kit provides the backends: a real one and an in-memory one
+// for tests.
 //
 // Windows call the backend from their own threads (or from a thread that holds their lock);
 // every call must be safe from any thread and must not wait for a window's lock.

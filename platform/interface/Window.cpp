@@ -210,6 +210,16 @@ void BWindow::Quit()
 	BLooper::Quit();
 }
 
+void BWindow::InputPosted(const BMessage*) {}
+
+status_t BWindow::PostInput(BMessage* message)
+{
+	if (message == nullptr)
+		return B_BAD_VALUE;
+	InputPosted(message);
+	return PostMessage(message);
+}
+
 void BWindow::WindowActivated(bool) {}
 void BWindow::FrameMoved(BPoint) {}
 void BWindow::FrameResized(float, float) {}

@@ -109,6 +109,20 @@ public:
 	// a person would see once the window has caught up.
 	status_t WaitForIdle(bigtime_t timeout);
 
+	// Platform: how the display hands the window what happens on the screen (input, drops, the
+	// close button, activation, moves), on the display's own thread: InputPosted() sees the
+	// message, then it is queued as PostMessage() queues it, with its statuses.
+	status_t PostInput(BMessage* message);
+
+protected:
+	// Platform hook: called by PostInput() on the display's thread, before the message is
+	// queued, also while another thread holds the window's lock for long work (a movie being
+	// rendered) and the window's own thread will not get to the message until that work is
+	// done. A window whose long work can be stopped (by Escape, by the close button) sees the
+	// request here. It runs without the window's lock: it must be quick, touch no view and take
+	// no lock that the lock's holder may wait for. The default does nothing.
+	virtual void InputPosted(const BMessage* message);
+
 private:
 	friend class BView;
 

@@ -468,6 +468,14 @@ FFmpegTrackWriter::~FFmpegTrackWriter()
 
 void FFmpegTrackWriter::Release()
 {
+	// The movie is not going to be whole: the frames still in flight are given back unencoded,
+	// as after a failure, so that an abandoned movie ends at once.
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (fError == B_OK)
+			fError = B_CANCELED;
+		fChanged.notify_all();
+	}
 	StopWorker();
 	fReleased = true;
 	fLastHeld.reset();

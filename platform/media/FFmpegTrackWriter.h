@@ -45,8 +45,9 @@ public:
 	// of the track, B_OK if none.
 	status_t Finish();
 
-	// Frees the encoder once the movie is finished or abandoned; every later call is refused
-	// with B_NOT_ALLOWED (the BMediaTrack may still be called).
+	// Frees the encoder once the movie is finished or abandoned, without encoding the frames
+	// still in flight; every later call is refused with B_NOT_ALLOWED (the BMediaTrack may
+	// still be called).
 	void Release();
 
 	~FFmpegTrackWriter() override;

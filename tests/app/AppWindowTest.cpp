@@ -409,29 +409,4 @@ TEST_F(FrameloomWindow, AWindowClosedBeforeTheRenderBeganMakesNothingAndTheProgr
 	EXPECT_FALSE(std::filesystem::exists(movie));
 }
 
-TEST_F(FrameloomWindow, AWindowClosedDuringARenderEndsTheProgramAfterAWholeMovie)
-{
-	std::vector<std::string> pictures;
-	for (int i = 0; i < 4; i++)
-		pictures.push_back(Picture("p" + std::to_string(i) + ".png", {i * 60, 100, 200}));
-	DropInOrder(pictures);
-	SetFrame("64", "48", "5");
-	const std::string movie = fFolder.File("closed.avi");
-	Type("filename", movie);
-	// Closed once the movie is being written: the close waits for the window's lock, which the
-	// render holds to its end.
-	const std::string folder = fFolder.Path();
-	fScreen.PauseWhen([folder] { return writes_into(0, folder); });
-	StartMovie();
-	ASSERT_TRUE(fScreen.WaitUntilPaused()) << "the render did not start";
-	ASSERT_EQ(fScreen.Close(fWindow), B_OK);
-	fScreen.Resume();
-
-	EXPECT_TRUE(WaitForWindowToGo());
-	EXPECT_TRUE(WaitForAppToEnd()) << "the program did not end with its window";
-	const ReadMovie read = read_movie(movie);
-	ASSERT_TRUE(read.opened) << read.error;
-	EXPECT_EQ(read.frames, 4);
-}
-
 }  // namespace

@@ -232,6 +232,30 @@ TEST_F(BitmapMovieTest, DestructorClosesAnOpenFile)
 	EXPECT_EQ(fServices.Calls(), expected);
 }
 
+TEST_F(BitmapMovieTest, AnAbandonedFileIsFreedUnclosedAndTheNextMovieIsWhole)
+{
+	fMovie.AbandonFile();
+	EXPECT_TRUE(fServices.Calls().empty()) << "nothing to abandon";
+
+	ASSERT_EQ(Create(), B_OK);
+	ASSERT_EQ(fMovie.WriteFrame(&fBitmap, true), B_OK);
+	fMovie.AbandonFile();
+	EXPECT_FALSE(fMovie.mIsOpen);
+	EXPECT_EQ(fMovie.GetTrack(), nullptr);
+	EXPECT_EQ(fMovie.WriteFrame(&fBitmap, true), B_NO_INIT);
+	EXPECT_EQ(fMovie.CloseFile(), B_OK);
+	Calls expected{"open test.avi A", "create-track 7", "commit-header", "write-frames 1 1",
+		"delete-file"};
+	EXPECT_EQ(fServices.Calls(), expected);
+
+	ASSERT_EQ(Create(), B_OK);
+	ASSERT_EQ(fMovie.WriteFrame(&fBitmap, true), B_OK);
+	ASSERT_EQ(fMovie.CloseFile(), B_OK);
+	expected.insert(expected.end(), {"open test.avi A", "create-track 7", "commit-header",
+		"write-frames 1 1", "close-file", "delete-file"});
+	EXPECT_EQ(fServices.Calls(), expected);
+}
+
 // The same writer on the real services: a movie that reads back.
 TEST(BitmapMovieOnFFmpeg, WritesARealMovie)
 {
@@ -266,6 +290,29 @@ TEST(BitmapMovieOnFFmpeg, WritesARealMovie)
 		EXPECT_NEAR(red, 60 * i + 40, 6);
 		EXPECT_NEAR(blue, 200, 6);
 	}
+}
+
+// Abandoned part way, the movie leaves the file that was at its path as it was, and nothing else.
+TEST(BitmapMovieOnFFmpeg, AnAbandonedMovieLeavesTheOlderFileAlone)
+{
+	TempFolder folder;
+	media_file_format format;
+	media_codec_info codec;
+	ASSERT_TRUE(find_file_format("mp4", &format));
+	ASSERT_TRUE(find_encoder(format, "libx264", &codec));
+	write_whole_file(folder.File("test.mp4"), "old");
+	BitmapMovie movie(64, 48, B_RGB32);
+	ASSERT_EQ(movie.CreateFile(folder.Ref("test.mp4"), format, raw_video(64, 48), codec, -1.0f),
+		B_OK);
+	BBitmap bitmap(BRect(0, 0, 63, 47), B_RGB32);
+	for (int i = 0; i < 30; i++) {
+		std::vector<uint8_t> pixels = solid_frame(64, 48, uint8_t(8 * i), 100, 200);
+		memcpy(bitmap.Bits(), pixels.data(), pixels.size());
+		ASSERT_EQ(movie.WriteFrame(&bitmap, true), B_OK);
+	}
+	movie.AbandonFile();
+	EXPECT_EQ(read_whole_file(folder.File("test.mp4")), "old");
+	EXPECT_EQ(folder.Entries(), std::vector<std::string>{"test.mp4"});
 }
 
 // As the program names its output: a typed path made into a ref by the storage kit.

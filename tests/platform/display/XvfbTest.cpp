@@ -78,6 +78,30 @@ TEST_F(RealScreen, TheWindowShowsWhatItsViewsDrewAndTakesClicks)
 	EXPECT_EQ(demo.Wait(), 0) << demo.Errors();
 }
 
+TEST_F(RealScreen, AKeyIsSeenAsItComesWhileAnotherThreadHoldsTheWindowAndStillArrives)
+{
+	XvfbProgram demo;
+	ASSERT_TRUE(StartDemo(demo, fServer.Display()));
+	ASSERT_EQ(demo.ReadLine(10000), "ready");
+	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool mousemove 220 100 click 1"), 0);
+	ASSERT_EQ(demo.ReadLine(5000), "clicked blue");
+
+	// Held as a long task holds it: the window's thread cannot take the key, but the window
+	// sees it as the screen hands it over.
+	demo.Send("hold\n");
+	ASSERT_EQ(demo.ReadLine(5000), "held");
+	ASSERT_EQ(run_with_display(fServer.Display(), "xdotool key Escape"), 0);
+	EXPECT_EQ(demo.ReadLine(5000), "posted key 0x1b");
+
+	// Released, the window's thread takes the key that waited, and its release.
+	demo.Send("release\n");
+	EXPECT_EQ(demo.ReadLine(5000), "key 0x1b");
+	EXPECT_EQ(demo.ReadLine(5000), "keyup 0x1b");
+
+	demo.Send("quit\n");
+	EXPECT_EQ(demo.Wait(), 0) << demo.Errors();
+}
+
 TEST_F(RealScreen, FilesAndTextDroppedByAnotherProgramArriveAsOneMessage)
 {
 	XvfbProgram demo;

@@ -1,13 +1,18 @@
 // A small window on the real screen: coloured panels, a line of text and a panel that turns green
 // when clicked; it prints the keys, wheel turns and drops it gets. A drag from the red panel
 // carries a message to it. It prints "ready" once the window is drawn, and quits on "quit" from its
-// standard input (or at its end). Without a display it says so and exits with status 1, as every
-// program of this platform does.
+// standard input (or at its end). "hold" locks the window from another thread, as a long task
+// does ("held" once it has the lock), and "release" unlocks it; the key presses and close
+// requests the screen hands over meanwhile are printed as they come ("posted key 0x1b", "posted
+// close").
+// Without a display it says so and exits with status 1, as every program of this platform does.
 #include <Application.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <View.h>
 #include <Window.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -17,6 +22,9 @@
 namespace {
 
 constexpr rgb_color kGray = {216, 216, 216, 255};
+
+// Whether another thread holds the window's lock ("hold").
+std::atomic<bool> sHeld{false};
 
 class Panel : public BView {
 public:
@@ -129,6 +137,29 @@ public:
 	}
 };
 
+// While another thread holds the window's lock, prints the key presses and close requests the
+// screen hands over, as they come, on the display's thread.
+class DemoWindow : public BWindow {
+public:
+	DemoWindow(BRect frame, const char* title, window_type type, uint32 flags)
+		: BWindow(frame, title, type, flags)
+	{
+	}
+
+protected:
+	void InputPosted(const BMessage* message) override
+	{
+		if (!sHeld)
+			return;
+		const char* bytes = nullptr;
+		if (message->what == B_KEY_DOWN && message->FindString("bytes", &bytes) == B_OK)
+			Panel::PrintKey("posted key", bytes, int32(strlen(bytes)));
+		else if (message->what == B_QUIT_REQUESTED)
+			printf("posted close\n");
+		fflush(stdout);
+	}
+};
+
 // Built the way the program builds its window: by the application object, once it runs.
 class DemoApplication : public BApplication {
 public:
@@ -142,7 +173,7 @@ public:
 
 	void ReadyToRun() override
 	{
-		BWindow* window = new BWindow(BRect(50, 50, 369, 289), "Frameloom display demo",
+		BWindow* window = new DemoWindow(BRect(50, 50, 369, 289), "Frameloom display demo",
 			B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
 		BView* background = new BView(window->Bounds(), "background", B_FOLLOW_ALL,
 			B_WILL_DRAW);
@@ -162,9 +193,20 @@ public:
 		fflush(stdout);
 
 		// "quit" (or the end of the input) quits the application, which quits the window.
-		fInput = std::thread([] {
+		BMessenger target(window);
+		fInput = std::thread([target] {
 			std::string line;
 			while (std::getline(std::cin, line) && line != "quit") {
+				BLooper* looper = nullptr;
+				target.Target(&looper);
+				if (line == "hold" && target.LockTarget()) {
+					sHeld = true;
+					printf("held\n");
+					fflush(stdout);
+				} else if (line == "release" && looper != nullptr) {
+					sHeld = false;
+					looper->Unlock();
+				}
 			}
 			be_app_messenger.SendMessage(B_QUIT_REQUESTED);
 		});
