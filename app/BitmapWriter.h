@@ -48,11 +48,12 @@ public:
 	virtual void MessageReceived(BMessage* msg);
 	virtual void ReadyToRun();
 
+private:
+	// The first file format of family, as the menus and the render find it.
+	static status_t FindFileFormat(media_format_family family, media_file_format* format);
 	void BuildCodecMenu(media_format_family family);
 	status_t WriteFile(media_format_family family, media_codec_info& codec,
 		const char* filename, const BList* paths, BBitmap* frame);
-
-private:
 	// The raw-video format every encoder and track is asked for, from the movie writer's size.
 	void SetUpFormat();
 	// The window and its views, shown at the end.

@@ -2,6 +2,7 @@
 #include "BitmapWriter.h"
 
 #include "AppWindow.h"
+#include "ErrorLine.h"
 
 #include <MenuBar.h>
 #include <MenuField.h>
@@ -40,6 +41,17 @@ BPopUpMenu* BitmapWriter::BuildFormatMenu()
 	return menu;
 }
 
+status_t BitmapWriter::FindFileFormat(media_format_family family, media_file_format* format)
+{
+	int32 cookie = 0;
+	status_t status;
+	while ((status = get_next_file_format(&cookie, format)) == B_OK) {
+		if (format->family == family)
+			return B_OK;
+	}
+	return status;
+}
+
 void BitmapWriter::BuildCodecMenu(media_format_family family)
 {
 	mWindow->BeginViewTransaction();
@@ -47,17 +59,9 @@ void BitmapWriter::BuildCodecMenu(media_format_family family)
 	const int32 saved = mCodec.id;
 	mCodec.id = -2;
 
-	int32 cookie = 0;
 	media_file_format format;
-	bool found = false;
-	while (get_next_file_format(&cookie, &format) == B_OK) {
-		if (format.family == family) {
-			found = true;
-			break;
-		}
-	}
-	if (!found) {
-		fprintf(stderr, "ERROR:  couldn't find current media format family\n");
+	if (FindFileFormat(family, &format) != B_OK) {
+		PrintErrorLine("couldn't find current media format family");
 		exit(1);
 	}
 
@@ -69,7 +73,7 @@ void BitmapWriter::BuildCodecMenu(media_format_family family)
 	media_codec_info first;
 	media_codec_info info;
 	media_format encoded;
-	cookie = 0;
+	int32 cookie = 0;
 	while (get_next_encoder(&cookie, &format, &mFormat, &encoded, &info) == B_OK) {
 		BMessage* msg = new BMessage(MSG_CODEC);
 		msg->AddData(MSG_CODEC_DATA, kCodecDataType, &info, sizeof(info), true);

@@ -93,9 +93,9 @@ void BitmapWriter::CreateMovie()
 			B_BITMAP_ACCEPTS_VIEWS, mMovie->mColorSpace, B_ANY_BYTES_PER_ROW,
 			B_MAIN_SCREEN_ID);
 		if (!frame->IsValid()) {
-			fprintf(stderr, "ERROR:  BBitmap is not valid\n");
+			PrintErrorLine("BBitmap is not valid");
 		} else if (frame->Bits() == NULL) {
-			fprintf(stderr, "ERROR:  bitmap->Bits() returns NULL\n");
+			PrintErrorLine("bitmap->Bits() returns NULL");
 		} else {
 			video.display.bytes_per_row = frame->BytesPerRow();
 			if (!mMovie->mIsOpen) {
@@ -132,28 +132,21 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 	entry_ref ref;
 	status_t status = get_ref_for_path(filename, &ref);
 	if (status != B_OK) {
-		fprintf(stderr, "ERROR:  get_ref_for_path(\"%s\") returned 0x%lx (%s)\n",
+		PrintErrorLine("get_ref_for_path(\"%s\") returned 0x%lx (%s)",
 			EscapeControlCharacters(filename).String(), StatusCode(status), strerror(status));
 		return status;
 	}
 
 	media_file_format fileFormat;
-	int32 cookie = 0;
-	bool found = false;
-	while ((status = get_next_file_format(&cookie, &fileFormat)) == B_OK) {
-		if (fileFormat.family == family) {
-			found = true;
-			break;
-		}
-	}
-	if (!found) {
-		fprintf(stderr, "ERROR:  unable to find given media format family\n");
+	status = FindFileFormat(family, &fileFormat);
+	if (status != B_OK) {
+		PrintErrorLine("unable to find given media format family");
 		return status;
 	}
 
 	status = mMovie->CreateFile(ref, fileFormat, mFormat, codec, -1.0);
 	if (status != B_OK) {
-		fprintf(stderr, "ERROR:  BitmapMovie::CreateFile() returned 0x%lx (%s)\n",
+		PrintErrorLine("BitmapMovie::CreateFile() returned 0x%lx (%s)",
 			StatusCode(status), strerror(status));
 		return status;
 	}
@@ -201,7 +194,7 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 
 		// A picture that cannot be read ends the movie before it: no frame stands for it.
 		if (!loaded) {
-			fprintf(stderr, "ERROR:  unable to read picture \"%s\"\n",
+			PrintErrorLine("unable to read picture \"%s\"",
 				EscapeControlCharacters(path).String());
 			status = B_NO_TRANSLATOR;
 			break;
@@ -215,7 +208,7 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 		status = mMovie->WriteFrame(frame, true, heldFrames);
 		frame->UnlockBits();
 		if (status != B_OK) {
-			fprintf(stderr, "ERROR:  WriteFrame() returned 0x%lx (%s)\n", StatusCode(status),
+			PrintErrorLine("WriteFrame() returned 0x%lx (%s)", StatusCode(status),
 				strerror(status));
 			break;
 		}
@@ -240,7 +233,7 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 
 	const status_t closeStatus = mMovie->CloseFile();
 	if (closeStatus != B_OK) {
-		fprintf(stderr, "ERROR:  BitmapMovie::CloseFile() returned 0x%lx (%s)\n",
+		PrintErrorLine("BitmapMovie::CloseFile() returned 0x%lx (%s)",
 			StatusCode(closeStatus), strerror(closeStatus));
 	}
 	return status != B_OK ? status : closeStatus;

@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "ErrorStream.h"
 #include "FormatCatalog.h"
+#include "RenderInterrupt.h"
 #include "WindowDriver.h"
 
 #include <MemoryDisplay.h>
@@ -92,8 +93,10 @@ int CommandLineProgram::RunWindow(const CommandLine& line, int32 format, int32 c
 		screen = DisplayBackend::Default();
 	}
 	ErrorStream errors;
-	if (render)
+	if (render) {
 		errors.Install();
+		RenderInterrupt::Install();
+	}
 
 	int status = 0;
 	{
@@ -109,6 +112,11 @@ int CommandLineProgram::RunWindow(const CommandLine& line, int32 format, int32 c
 		driver.Stop();
 		if (render && (!driver.Rendered() || errors.CountErrorLines() > 0))
 			status = 1;
+	}
+	if (render) {
+		RenderInterrupt::Uninstall();
+		if (RenderInterrupt::WasInterrupted())
+			status = RenderInterrupt::kExitStatus;
 	}
 	errors.Uninstall();
 	return status;

@@ -1,6 +1,9 @@
 #include "ErrorLine.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 BString EscapeControlCharacters(const char* text)
 {
@@ -36,4 +39,20 @@ BString EscapeControlCharacters(const char* text)
 unsigned long StatusCode(status_t status)
 {
 	return static_cast<unsigned long>(static_cast<uint32>(status));
+}
+
+void PrintErrorLine(const char* format, ...)
+{
+	// Made whole first and written at once, so that lines from two threads never interleave;
+	// as long as it needs to be, since a path in it may be long.
+	va_list arguments;
+	va_start(arguments, format);
+	va_list again;
+	va_copy(again, arguments);
+	const int length = vsnprintf(NULL, 0, format, arguments);
+	va_end(arguments);
+	std::vector<char> message(size_t(std::max(length, 0)) + 1);
+	vsnprintf(message.data(), message.size(), format, again);
+	va_end(again);
+	fprintf(stderr, "ERROR:  %s\n", message.data());
 }

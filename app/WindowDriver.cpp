@@ -5,6 +5,8 @@
 #include "ErrorLine.h"
 #include "ErrorStream.h"
 #include "RenderChoices.h"
+#include "RenderInterrupt.h"
+#include "RenderStop.h"
 
 #include <WatchedDisplay.h>
 
@@ -87,7 +89,8 @@ void WindowDriver::Drive()
 		return;
 
 	const BMessenger windowMessenger(window);
-	if (FillFields(window) != B_OK || ChooseCodec(window) != B_OK) {
+	if (RenderInterrupt::WasInterrupted() || FillFields(window) != B_OK
+		|| ChooseCodec(window) != B_OK || RenderInterrupt::WasInterrupted()) {
 		windowMessenger.SendMessage(B_QUIT_REQUESTED);
 		return;
 	}
@@ -164,7 +167,7 @@ status_t WindowDriver::FillFields(BWindow* window)
 		format->Invoke();
 	window->Unlock();
 	if (status != B_OK)
-		fprintf(stderr, "ERROR:  the window has not the fields of a render\n");
+		PrintErrorLine("the window has not the fields of a render");
 	// The choices the preview's context menu makes, sent as its items send them.
 	if (mLine.Placement() >= 0) {
 		BMessage placement(MSG_SET_PLACEMENT);
@@ -192,7 +195,7 @@ status_t WindowDriver::ChooseCodec(BWindow* window)
 		codec->Invoke();
 	window->Unlock();
 	if (codec == NULL) {
-		fprintf(stderr, "ERROR:  the format offers no codec\n");
+		PrintErrorLine("the format offers no codec");
 		return B_ERROR;
 	}
 	WaitFor(be_app_messenger);
@@ -215,7 +218,7 @@ void WindowDriver::CreateMovie(BWindow* window)
 		button->Invoke();
 	window->Unlock();
 	if (button == NULL) {
-		fprintf(stderr, "ERROR:  the window has no \"Create Movie\" button\n");
+		PrintErrorLine("the window has no \"Create Movie\" button");
 		return;
 	}
 	// Returns once the whole render is over.
@@ -230,6 +233,9 @@ void WindowDriver::WatchProgress(BWindow* window)
 	// holds the window's lock. Its reset at the end is not progress.
 	if (window == NULL || !window->IsLocked() || mStatus == NULL || mStatus->Window() != window)
 		return;
+	// Control-C that came before the render began, which "Create Movie" forgot.
+	if (RenderInterrupt::WasInterrupted())
+		RenderStop::Request();
 	mDone = std::max(mDone, int32(mStatus->CurrentValue()));
 	mErrors->SetProgress(mDone);
 }

@@ -17,10 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <pty.h>
 #include <regex>
 #include <sys/wait.h>
@@ -50,6 +52,7 @@ struct Outcome {
 	int status = -1;
 	std::string out;
 	std::string errors;
+	bool interrupted = false;  // Control-C was typed
 };
 
 // Runs frameloom in folder with the arguments, no DISPLAY and no Wayland display, input on its
@@ -79,8 +82,11 @@ Outcome RunFrameloom(const std::string& folder, const std::vector<std::string>& 
 }
 
 // Runs frameloom in folder with its standard error on a terminal (standard output goes nowhere),
-// and gives what the terminal received, its line ends as the program wrote them.
-Outcome RunOnTerminal(const std::string& folder, const std::vector<std::string>& arguments)
+// and gives what the terminal received, its line ends as the program wrote them. Where
+// interruptWhen is given, Control-C is typed on the terminal once what it received so far makes
+// it true.
+Outcome RunOnTerminal(const std::string& folder, const std::vector<std::string>& arguments,
+	const std::function<bool(const std::string&)>& interruptWhen = nullptr)
 {
 	std::string command = "cd " + Quoted(folder)
 		+ " && exec env -u DISPLAY -u WAYLAND_DISPLAY " + Quoted(FRAMELOOM_COMMAND);
@@ -100,9 +106,11 @@ Outcome RunOnTerminal(const std::string& folder, const std::vector<std::string>&
 	char buffer[4096];
 	for (;;) {
 		const ssize_t length = read(terminal, buffer, sizeof(buffer));
-		if (length > 0)
+		if (length > 0) {
 			outcome.errors.append(buffer, size_t(length));
-		else if (length < 0 && errno == EINTR)
+			if (interruptWhen && !outcome.interrupted && interruptWhen(outcome.errors))
+				outcome.interrupted = write(terminal, "\x03", 1) == 1;
+		} else if (length < 0 && errno == EINTR)
 			continue;
 		else
 			break;
@@ -340,6 +348,46 @@ TEST_F(CommandLineRender, OnATerminalOneProgressLineIsKeptBelowTheErrorLines)
 		EXPECT_EQ(pieces.back().compare(0, strlen(c.last), c.last), 0) << pieces.back();
 		EXPECT_EQ(pieces.back().back(), '\n');
 		EXPECT_NE(pieces.back().find(" left"), std::string::npos) << pieces.back();
+	}
+}
+
+TEST_F(CommandLineRender, ControlCPartWayStopsTheRenderLeavingWhatWasAtThePath)
+{
+	const std::string picture = Picture("photo.png", kColours[0], 640, 480);
+	const std::string movie = fFolder.File("movie.avi");
+	const std::vector<char> older = {'a', 'n', ' ', 'o', 'l', 'd', 'e', 'r', ' ', 'f', 'i', 'l',
+		'e'};
+	// A list long enough to be seen part way, doubled whenever the render was over first.
+	for (int count = 32;; count *= 2) {
+		ASSERT_LE(count, 1 << 15) << "no render was ever seen part way";
+		SCOPED_TRACE(count);
+		WriteFile(movie, older);
+		std::vector<std::string> arguments = {"--render", "movie.avi", "--size", "640x480"};
+		arguments.insert(arguments.end(), size_t(count), picture);
+		// Typed while no more than half of the pictures are written.
+		const std::regex progress("([0-9]+) of " + std::to_string(count) + " pictures");
+		const auto partWay = [&](const std::string& seen) {
+			int done = 0;
+			for (std::sregex_iterator match(seen.begin(), seen.end(), progress), end;
+				 match != end; ++match)
+				done = std::stoi((*match)[1]);
+			return done > 0 && done <= count / 2;
+		};
+		const Outcome outcome = RunOnTerminal(fFolder.Path(), arguments, partWay);
+		if (!outcome.interrupted || outcome.status == 0) {
+			ASSERT_EQ(outcome.status, 0) << outcome.errors;
+			continue;
+		}
+		EXPECT_EQ(outcome.status, 130) << outcome.errors;
+		EXPECT_EQ(outcome.errors.find("ERROR:  "), std::string::npos) << outcome.errors;
+		EXPECT_EQ(ReadFile(movie), older);
+		// Nothing but the picture and what was at the output path.
+		std::vector<std::string> left;
+		for (const auto& entry : std::filesystem::directory_iterator(fFolder.Path()))
+			left.push_back(entry.path().filename().string());
+		std::sort(left.begin(), left.end());
+		EXPECT_EQ(left, (std::vector<std::string>{"movie.avi", "photo.png"}));
+		break;
 	}
 }
 
