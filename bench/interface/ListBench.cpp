@@ -73,8 +73,8 @@ void Figure(const char* what, double milliseconds)
 	printf("  %-66s %9.2f ms\n", what, milliseconds);
 }
 
-// The program's window and list: a 699 x 410 window, the list (295 x 224 pixels) in a scroll view with
-// both bars and the fancy border.
+// The program's window and list: a 699 x 410 window, the list (295 x 224 pixels) in a scroll view
+// with both bars and the fancy border.
 class ListWindow {
 public:
 	ListWindow()

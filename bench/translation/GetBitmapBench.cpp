@@ -51,7 +51,8 @@ double Best(const std::vector<double>& values)
 	return *std::min_element(values.begin(), values.end());
 }
 
-// Runs the command with its output and messages to /dev/null; its time in milliseconds, or -1 when it failed.
+// Runs the command with its output and messages to /dev/null; its time in milliseconds, or -1 when
+// it failed.
 double TimeCommand(const std::vector<std::string>& arguments)
 {
 	std::vector<char*> argv;

@@ -33,9 +33,9 @@ public:
 	const char* Signature() const { return fSignature.c_str(); }
 
 	// Runs the message loop on the calling thread, which should be the one that constructed the
-	// object (it holds the lock from construction, and Run() releases it); returns that thread's id when the loop ends,
-	// or a negative status when the object failed to initialise or Run() was called before.
-	// A Quit() made before Run() makes Run() return at once, without ReadyToRun().
+	// object (it holds the lock from construction, and Run() releases it); returns that thread's id
+	// when the loop ends, or a negative status when the object failed to initialise or Run() was
+	// called before. A Quit() made before Run() makes Run() return at once, without ReadyToRun().
 	virtual thread_id Run();
 	// Ends Run() after the current dispatch (from any thread); does not delete the object.
 	virtual void Quit();

@@ -2,11 +2,11 @@
 //
 // Life: a looper is locked by the thread that constructs it. Run() starts its thread and releases
 // that lock, so Run() is called by the constructing thread (another thread's Run() leaves the
-// looper locked until the constructing thread unlocks it). The thread then takes messages from the queue in the order they were posted, and for
-// each one locks the looper, calls DispatchMessage() and unlocks. A thread that holds the lock
-// (Lock() nests per thread) may touch the looper and its handlers; the looper's thread then waits
-// and its queue fills. Quit() ends the thread and deletes the looper; a looper must not be
-// deleted with delete once it runs.
+// looper locked until the constructing thread unlocks it). The thread then takes messages from the
+// queue in the order they were posted, and for each one locks the looper, calls DispatchMessage()
+// and unlocks. A thread that holds the lock (Lock() nests per thread) may touch the looper and its
+// handlers; the looper's thread then waits and its queue fills. Quit() ends the thread and deletes
+// the looper; a looper must not be deleted with delete once it runs.
 //
 // Messages: PostMessage() copies the message into the queue from any thread; everything that
 // wakes the looper's thread is a message (the display posts input and update requests this way

@@ -1,9 +1,9 @@
 // SDLDisplay: the real screen, through SDL2. One thread of its own owns SDL: it creates and shows
 // the windows, pumps SDL's events and turns them into messages for the windows' queues (mouse,
-// wheel, keys and typed text, drops of files and of text, the close button, activation, moves),
-// and presents what the windows have drawn as soon as they report changes. While it is open, the
-// desktop's clipboard (through SDL, on that thread) is the one behind be_clipboard. The windows never
-// call SDL themselves, so a window whose thread waits for its lock is still shown.
+// wheel, keys and typed text, drops of files and of text, the close button, activation, moves), and
+// presents what the windows have drawn as soon as they report changes. While it is open, the
+// desktop's clipboard (through SDL, on that thread) is the one behind be_clipboard. The windows
+// never call SDL themselves, so a window whose thread waits for its lock is still shown.
 #ifndef _SDL_DISPLAY_H
 #define _SDL_DISPLAY_H
 

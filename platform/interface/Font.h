@@ -121,10 +121,10 @@ private:
 	float fSize = 12;
 };
 
-// The system's fonts (DejaVu Sans through fontconfig; other scripts from the Noto fonts): plain 12 px "DejaVu Sans" Book, bold
-// 12 px "DejaVu Sans" Bold, fixed 12 px "DejaVu Sans Mono" Book. BeOS used 10 and 12 point at
-// 72 dpi; DejaVu Sans has a taller x-height than BeOS's Swiss 721, and 12 px fits a 20 pixel
-// high control with room for its frame.
+// The system's fonts (DejaVu Sans through fontconfig; other scripts from the Noto fonts):
+// plain 12 px "DejaVu Sans" Book, bold 12 px "DejaVu Sans" Bold, fixed 12 px "DejaVu Sans Mono"
+// Book. BeOS used 10 and 12 point at 72 dpi; DejaVu Sans has a taller x-height than BeOS's
+// Swiss 721, and 12 px fits a 20 pixel high control with room for its frame.
 extern const BFont* be_plain_font;
 extern const BFont* be_bold_font;
 extern const BFont* be_fixed_font;

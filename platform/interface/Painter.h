@@ -36,10 +36,10 @@ public:
 	Painter(const Painter&) = delete;
 	Painter& operator=(const Painter&) = delete;
 
-	// Draws into width x height pixels at bits, bytesPerRow apart, of B_RGB32 (cairo's RGB24:
-	// the fourth byte is unused and may be overwritten) or B_RGBA32 (cairo's premultiplied
-	// ARGB32; opaque drawing makes alpha 255). The memory must outlive the attachment. B_BAD_VALUE for NULL,
-	// another colour space, a size cairo cannot take or rows too short. Attaching resets the
+	// Draws into width x height pixels at bits, bytesPerRow apart, of B_RGB32 (cairo's RGB24: the
+	// fourth byte is unused and may be overwritten) or B_RGBA32 (cairo's premultiplied ARGB32;
+	// opaque drawing makes alpha 255). The memory must outlive the attachment. B_BAD_VALUE for
+	// NULL, another colour space, a size cairo cannot take or rows too short. Attaching resets the
 	// origin to 0, 0 and the clipping to the whole memory; the drawing state stays.
 	status_t Attach(void* bits, int32 width, int32 height, int32 bytesPerRow, color_space space);
 	// The bitmap's bits, pixel (0, 0) being its first pixel whatever its bounds; B_NO_INIT for
@@ -122,17 +122,17 @@ public:
 	float DrawString(const char* string, int32 length, BPoint baseline);
 
 	// Scales the src part of a bitmap (in the bitmap's own coordinates, inclusive, fractions
-	// allowed; clipped to its bounds) into the inclusive dst rect, stretched, with a proper
-	// filter: area-weighted when it shrinks, smooth when it grows, exact when the sizes match.
-	// Large scales run on several threads. Modes: B_OP_COPY copies the colours (alpha
-	// ignored), B_OP_OVER leaves out transparent pixels (alpha 0 in B_RGBA32, the colour
-	// B_TRANSPARENT_32_BIT), B_OP_ALPHA blends by alpha (a B_RGB32 bitmap has none: drawn as
-	// with copy). Source alpha (B_RGBA32) is straight, not premultiplied. B_OK also when nothing was visible; B_BAD_VALUE for NULL or invalid
-	// rects, B_NO_INIT for an invalid bitmap or no memory attached, B_UNSUPPORTED for colour
-	// spaces other than B_RGB32 and B_RGBA32, B_NO_MEMORY. A bitmap whose pixels are still to
-	// be made (DeferredPixels.h) and whose src is at least twice the dst each way is drawn
-	// from the picture made at a half, a quarter or an eighth of its size, the smallest that
-	// still has the dst's pixels; otherwise its pixels are made.
+	// allowed; clipped to its bounds) into the inclusive dst rect, stretched, with a proper filter:
+	// area-weighted when it shrinks, smooth when it grows, exact when the sizes match. Large scales
+	// run on several threads. Modes: B_OP_COPY copies the colours (alpha ignored), B_OP_OVER leaves
+	// out transparent pixels (alpha 0 in B_RGBA32, the colour B_TRANSPARENT_32_BIT), B_OP_ALPHA
+	// blends by alpha (a B_RGB32 bitmap has none: drawn as with copy). Source alpha (B_RGBA32) is
+	// straight, not premultiplied. B_OK also when nothing was visible; B_BAD_VALUE for NULL or
+	// invalid rects, B_NO_INIT for an invalid bitmap or no memory attached, B_UNSUPPORTED for
+	// colour spaces other than B_RGB32 and B_RGBA32, B_NO_MEMORY. A bitmap whose pixels are still
+	// to be made (DeferredPixels.h) and whose src is at least twice the dst each way is drawn from
+	// the picture made at a half, a quarter or an eighth of its size, the smallest that still has
+	// the dst's pixels; otherwise its pixels are made.
 	status_t DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst);
 	// The same from width x height pixels of memory (pixel (0, 0) at bits).
 	status_t DrawPixels(const void* bits, int32 width, int32 height, int32 bytesPerRow,

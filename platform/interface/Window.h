@@ -3,9 +3,9 @@
 // window's queue, and DispatchMessage() routes them: mouse messages to the view under the pointer
 // (or the view tracking the mouse), keys to the focus view (Tab and Shift-Tab move the focus among
 // B_NAVIGABLE views, in the order of the view tree, a focus inside a navigable view counting as
-// that view's; with Command, Control or Option held, Tab goes to the focus view), the wheel to the view under the pointer's MessageReceived(), dropped
-// messages to the view under the drop point, everything else to the handler it was posted to
-// (the window's own MessageReceived() by default).
+// that view's; with Command, Control or Option held, Tab goes to the focus view), the wheel to the
+// view under the pointer's MessageReceived(), dropped messages to the view under the drop point,
+// everything else to the handler it was posted to (the window's own MessageReceived() by default).
 //
 // While another thread holds the window's lock the window's thread waits and its queue fills, but
 // whatever that thread draws still reaches the screen.
@@ -102,11 +102,11 @@ public:
 	void Sync() const;
 	bool NeedsUpdate() const { return fPendingUpdate.IsValid(); }
 
-	// Platform: returns once the window's thread has handled every message posted before this
-	// call (and those they posted in turn) and drawn the pending updates; B_TIMED_OUT when that took longer than timeout
-	// (microseconds), for instance because another thread holds the lock; B_BAD_VALUE when the
-	// window quit first (it is gone when this returns). Tests and the display use it to see what
-	// a person would see once the window has caught up.
+	// Platform: returns once the window's thread has handled every message posted before this call
+	// (and those they posted in turn) and drawn the pending updates; B_TIMED_OUT when that took
+	// longer than timeout (microseconds), for instance because another thread holds the lock;
+	// B_BAD_VALUE when the window quit first (it is gone when this returns). Tests and the display
+	// use it to see what a person would see once the window has caught up.
 	status_t WaitForIdle(bigtime_t timeout);
 
 	// Platform: how the display hands the window what happens on the screen (input, drops, the

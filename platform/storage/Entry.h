@@ -51,7 +51,8 @@ public:
 	status_t GetName(char* buffer) const;
 	// The directory that holds the entry; B_ENTRY_NOT_FOUND for the root.
 	status_t GetParent(BEntry* parent) const;
-	// The entry's own status (a link's, not its target's); B_ENTRY_NOT_FOUND when it does not exist.
+	// The entry's own status (a link's, not its target's); B_ENTRY_NOT_FOUND when it does not
+	// exist.
 	status_t GetStat(struct stat* info) const;
 
 	bool IsFile() const;

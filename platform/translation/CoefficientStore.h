@@ -3,16 +3,16 @@
 // half the memory of libjpeg's own arrays.
 //
 // libjpeg reads a JPEG's coefficients into "virtual block arrays" that it asks its memory manager
-// for; a progressive picture needs all of them until its last scan. Its own arrays hold 64
-// 16-bit coefficients a block (a 5640 x 3172 photo with colour at half width: 72 MB), from the
-// heap, which keeps what a picture freed. Here the blocks are either kept so, in a mapping of
-// their own (wide), or compact: a block is its DC coefficient in 16 bits, and its AC
-// coefficients as a mask of those that are not zero and those in 8 bits each, one after the
-// other (in photos most are zero and nearly all of the others small; the few that do not fit
-// are kept aside, by row): about half the memory of 8 bits a coefficient, a quarter of libjpeg's.
-// A row of compact blocks is kept in small chunks of a mapping of the array's, so that a later
-// scan can make it longer without anything moving. libjpeg then sees a window of whole 16-bit blocks over the rows it works on,
-// written back when it moves on, which costs a few percent of the reading.
+// for; a progressive picture needs all of them until its last scan. Its own arrays hold 64 16-bit
+// coefficients a block (a 5640 x 3172 photo with colour at half width: 72 MB), from the heap, which
+// keeps what a picture freed. Here the blocks are either kept so, in a mapping of their own (wide),
+// or compact: a block is its DC coefficient in 16 bits, and its AC coefficients as a mask of those
+// that are not zero and those in 8 bits each, one after the other (in photos most are zero and
+// nearly all of the others small; the few that do not fit are kept aside, by row): about half the
+// memory of 8 bits a coefficient, a quarter of libjpeg's. A row of compact blocks is kept in small
+// chunks of a mapping of the array's, so that a later scan can make it longer without anything
+// moving. libjpeg then sees a window of whole 16-bit blocks over the rows it works on, written back
+// when it moves on, which costs a few percent of the reading.
 #ifndef _BE_COEFFICIENT_STORE_H
 #define _BE_COEFFICIENT_STORE_H
 
