@@ -5,8 +5,8 @@
 //
 // MakeFuzzSeeds() runs inside a GoogleTest test (the seed writer is one too), so it may use the
 // test helpers and their assertions.
-#ifndef FRAMELOOM_FUZZ_SEEDS_H
-#define FRAMELOOM_FUZZ_SEEDS_H
+#ifndef FUZZ_SEEDS_H
+#define FUZZ_SEEDS_H
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 // libFuzzer calls it in the fuzzing build; the replay test of the normal build calls the same
 // function for every seed and every kept crasher. A fault shows as a sanitizer report or as a
 // failed FUZZ_CHECK, which aborts the same way in both.
-#ifndef FRAMELOOM_FUZZ_TARGET_H
-#define FRAMELOOM_FUZZ_TARGET_H
+#ifndef FUZZ_TARGET_H
+#define FUZZ_TARGET_H
 
 #include <cstddef>
 #include <cstdint>

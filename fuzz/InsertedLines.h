@@ -1,7 +1,7 @@
 // What DDListView::InsertText makes of the first length bytes of a text, for the targets that
 // check the picture list's entries: its non-empty lines, each up to its first NUL.
-#ifndef FRAMELOOM_FUZZ_INSERTED_LINES_H
-#define FRAMELOOM_FUZZ_INSERTED_LINES_H
+#ifndef INSERTED_LINES_H
+#define INSERTED_LINES_H
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // The pictures a benchmark takes: files found under folders by their name's extension.
-#ifndef FRAMELOOM_BENCH_FILES_H
-#define FRAMELOOM_BENCH_FILES_H
+#ifndef BENCH_FILES_H
+#define BENCH_FILES_H
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // What the benchmarks that write movies through the media kit share: the raw video the program
 // describes its frames with, and a file format and an encoder looked up by FFmpeg's names.
-#ifndef FRAMELOOM_BENCH_MEDIA_H
-#define FRAMELOOM_BENCH_MEDIA_H
+#ifndef BENCH_MEDIA_H
+#define BENCH_MEDIA_H
 
 #include <MediaFormats.h>
 

@@ -1,7 +1,7 @@
 // Message codes of the system, with the values BeOS gives them. A code that begins with '_' and an
 // upper-case letter belongs to the system; applications choose their own four-character codes.
-#ifndef _APP_DEFS_H
-#define _APP_DEFS_H
+#ifndef APP_DEFS_H
+#define APP_DEFS_H
 
 #include <SupportDefs.h>
 

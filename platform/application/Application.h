@@ -7,8 +7,8 @@
 //
 // be_app is the application object while it exists; be_app_messenger sends to it from any
 // thread.
-#ifndef _APPLICATION_H
-#define _APPLICATION_H
+#ifndef APPLICATION_H
+#define APPLICATION_H
 
 #include <AppDefs.h>
 #include <Looper.h>

@@ -6,8 +6,8 @@
 // Use: Lock() (which fetches what the clipboard holds now), then read Data() or Clear() it, add
 // to it and Commit(); Unlock(). What is not committed is dropped at the next Lock() or Revert().
 // Lock() nests per thread; only the outermost Lock() fetches.
-#ifndef _CLIPBOARD_H
-#define _CLIPBOARD_H
+#ifndef CLIPBOARD_H
+#define CLIPBOARD_H
 
 #include <Locker.h>
 #include <Message.h>

@@ -5,8 +5,8 @@
 // and this system exchange.
 //
 // Calls may come from any thread, one at a time; they must not wait for a looper's lock.
-#ifndef _CLIPBOARD_PROVIDER_H
-#define _CLIPBOARD_PROVIDER_H
+#ifndef CLIPBOARD_PROVIDER_H
+#define CLIPBOARD_PROVIDER_H
 
 #include <SupportDefs.h>
 

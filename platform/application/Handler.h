@@ -4,8 +4,8 @@
 // Handlers form a chain: a message that a handler does not understand goes, by the default
 // MessageReceived(), to its next handler (a view's parent, then its window); at the end of the
 // chain it is dropped. A looper added as a handler is its own Looper().
-#ifndef _HANDLER_H
-#define _HANDLER_H
+#ifndef HANDLER_H
+#define HANDLER_H
 
 #include <SupportDefs.h>
 

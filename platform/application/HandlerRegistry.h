@@ -1,8 +1,8 @@
 // The process-wide table of live handlers and loopers, by token. Messengers and queued messages
 // name their targets by token, so a target that has been deleted is found missing instead of
 // being called. Internal to the application kit.
-#ifndef _BE_HANDLER_REGISTRY_H
-#define _BE_HANDLER_REGISTRY_H
+#ifndef HANDLER_REGISTRY_H
+#define HANDLER_REGISTRY_H
 
 #include <OS.h>
 

@@ -4,8 +4,8 @@
 //
 // "source" is the address of the whole object that the invoker is part of, so a receiver may
 // turn it back into the control's own class, as BeOS programs do.
-#ifndef _INVOKER_H
-#define _INVOKER_H
+#ifndef INVOKER_H
+#define INVOKER_H
 
 #include <AppDefs.h>
 #include <Message.h>

@@ -18,8 +18,8 @@
 // Subclasses (BApplication, BWindow) override DispatchMessage() to route system messages to their
 // hooks, MessageReceived() for their own commands, QuitRequested() to accept or refuse quitting,
 // and Quit() and Run() to add to them; each override calls the base class.
-#ifndef _LOOPER_H
-#define _LOOPER_H
+#ifndef LOOPER_H
+#define LOOPER_H
 
 #include <Handler.h>
 #include <Message.h>

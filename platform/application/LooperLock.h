@@ -1,8 +1,8 @@
 // The lock of a looper: recursive, owned by one thread, and able to outlive its looper. A thread
 // that waits for the lock of a looper that is being deleted wakes and fails instead of waiting on
 // freed memory. Internal to the application kit.
-#ifndef _BE_LOOPER_LOCK_H
-#define _BE_LOOPER_LOCK_H
+#ifndef LOOPER_LOCK_H
+#define LOOPER_LOCK_H
 
 #include <OS.h>
 

@@ -16,8 +16,8 @@
 // Pointers handed out by FindData, FindString and GetInfo point into the message: they stay valid
 // until that item (for GetInfo's name, any field) is removed or replaced, or the message is
 // emptied, assigned to or destroyed.
-#ifndef _MESSAGE_H
-#define _MESSAGE_H
+#ifndef MESSAGE_H
+#define MESSAGE_H
 
 #include <AppDefs.h>
 #include <EntryRef.h>

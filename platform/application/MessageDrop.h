@@ -2,8 +2,8 @@
 // drag: after it, WasDropped() is true and "_drop_point_" (screen coordinates) and
 // "_drop_offset_" (the pointer's offset inside the dragged rectangle) are set, replacing any
 // earlier ones.
-#ifndef _BE_MESSAGE_DROP_H
-#define _BE_MESSAGE_DROP_H
+#ifndef MESSAGE_DROP_H
+#define MESSAGE_DROP_H
 
 #include <Message.h>
 

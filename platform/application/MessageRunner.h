@@ -6,8 +6,8 @@
 // The first message goes one interval after the runner is made; intervals are measured from the
 // previous message (ticks missed while the thread was held up are not made up). Once the
 // destructor returns, no more messages are sent.
-#ifndef _MESSAGE_RUNNER_H
-#define _MESSAGE_RUNNER_H
+#ifndef MESSAGE_RUNNER_H
+#define MESSAGE_RUNNER_H
 
 #include <Messenger.h>
 

@@ -2,8 +2,8 @@
 // messages from any thread. A messenger outlives its target safely: once the target is gone,
 // sending fails with a status instead of reaching freed memory. Targets are local to the
 // process.
-#ifndef _MESSENGER_H
-#define _MESSENGER_H
+#ifndef MESSENGER_H
+#define MESSENGER_H
 
 #include <OS.h>
 

@@ -1,7 +1,7 @@
 // The bytes of an entry_ref inside a message field: device, directory, name and directory path,
 // so that a ref read back names the same entry. Internal to the application kit.
-#ifndef _BE_REF_CODING_H
-#define _BE_REF_CODING_H
+#ifndef REF_CODING_H
+#define REF_CODING_H
 
 #include <EntryRef.h>
 

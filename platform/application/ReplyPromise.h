@@ -2,8 +2,8 @@
 // message shares one, and when the last copy goes without a reply it fills the sender's slot
 // with B_NO_REPLY, so the sender never waits for a message that no longer exists. Internal to
 // the application kit.
-#ifndef _BE_REPLY_PROMISE_H
-#define _BE_REPLY_PROMISE_H
+#ifndef REPLY_PROMISE_H
+#define REPLY_PROMISE_H
 
 #include "ReplySlot.h"
 

@@ -1,7 +1,7 @@
 // Where the reply to a message sent synchronously arrives: the sender waits on it until a reply
 // fills it. Internal to the application kit; see ReplyPromise.h for who fills it.
-#ifndef _BE_REPLY_SLOT_H
-#define _BE_REPLY_SLOT_H
+#ifndef REPLY_SLOT_H
+#define REPLY_SLOT_H
 
 #include <Message.h>
 

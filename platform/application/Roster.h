@@ -5,8 +5,8 @@
 // roster knows exactly one application: this process's be_app. Its executable is found through
 // /proc/self/exe; what the executable carries (signature, flags, version, icons) is read from
 // its resources with the storage kit's BAppFileInfo, opened on app_info's ref.
-#ifndef _ROSTER_H
-#define _ROSTER_H
+#ifndef ROSTER_H
+#define ROSTER_H
 
 #include <EntryRef.h>
 #include <SupportDefs.h>

@@ -2,8 +2,8 @@
 // token, sends each one's message when it is due, and ends a runner when its count is used up or
 // its target has gone. The thread starts with the first runner and ends when none is left.
 // Internal to the application kit.
-#ifndef _BE_RUNNER_SCHEDULE_H
-#define _BE_RUNNER_SCHEDULE_H
+#ifndef RUNNER_SCHEDULE_H
+#define RUNNER_SCHEDULE_H
 
 #include <Message.h>
 #include <Messenger.h>

@@ -13,8 +13,8 @@
 //   B_WINDOW_ACTIVATED: "when", "active" (bool).
 //   drops: B_SIMPLE_DATA with "refs" (one entry_ref a file, in the order given), or B_MIME_DATA
 //     with "text/plain" (type 'MIME', the text's bytes); both WasDropped() with "_drop_point_".
-#ifndef _INPUT_MESSAGES_H
-#define _INPUT_MESSAGES_H
+#ifndef INPUT_MESSAGES_H
+#define INPUT_MESSAGES_H
 
 #include <Message.h>
 

@@ -10,8 +10,8 @@
 // Points are in the window's coordinates; the input calls post their messages and return at
 // once (WaitForIdle() waits for the window to handle them). They fail with B_BAD_VALUE for a
 // window that is not on this screen.
-#ifndef _MEMORY_DISPLAY_H
-#define _MEMORY_DISPLAY_H
+#ifndef MEMORY_DISPLAY_H
+#define MEMORY_DISPLAY_H
 
 #include <Bitmap.h>
 #include <ClipboardProvider.h>

@@ -4,8 +4,8 @@
 // presents what the windows have drawn as soon as they report changes. While it is open, the
 // desktop's clipboard (through SDL, on that thread) is the one behind be_clipboard. The windows
 // never call SDL themselves, so a window whose thread waits for its lock is still shown.
-#ifndef _SDL_DISPLAY_H
-#define _SDL_DISPLAY_H
+#ifndef SDL_DISPLAY_H
+#define SDL_DISPLAY_H
 
 #include <DisplayBackend.h>
 

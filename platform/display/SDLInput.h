@@ -1,8 +1,8 @@
 // The translation of SDL's input into the values the kits' input messages carry: key bytes,
 // modifiers and mouse buttons. Pure functions, so that the SDL thread's decisions are testable
 // without a screen. SDL's values are passed as plain integers; only the .cpp includes SDL.
-#ifndef _SDL_INPUT_H
-#define _SDL_INPUT_H
+#ifndef SDL_INPUT_H
+#define SDL_INPUT_H
 
 #include <SupportDefs.h>
 

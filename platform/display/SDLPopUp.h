@@ -4,8 +4,8 @@
 // make it see that at once), and each time a property change makes it think the window was
 // mapped again. A pop-up that hears neither keeps the grab that SDL_CaptureMouse() gives it.
 // SDL may make a window anew (a new X window) for its first surface: ask for the surface first.
-#ifndef _SDL_POP_UP_H
-#define _SDL_POP_UP_H
+#ifndef SDL_POP_UP_H
+#define SDL_POP_UP_H
 
 struct SDL_Window;
 

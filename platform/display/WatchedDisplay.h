@@ -5,8 +5,8 @@
 //
 // Install() makes it the screen of every window constructed afterwards, until it is destroyed
 // (its windows must be gone by then). Every call is safe from any thread.
-#ifndef _WATCHED_DISPLAY_H
-#define _WATCHED_DISPLAY_H
+#ifndef WATCHED_DISPLAY_H
+#define WATCHED_DISPLAY_H
 
 #include <DisplayBackend.h>
 

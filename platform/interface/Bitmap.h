@@ -1,8 +1,8 @@
 // BBitmap: a picture in memory, of one colour space and size. Its rows are laid out so that a
 // cairo image surface (B_RGB32: CAIRO_FORMAT_RGB24, B_RGBA32: CAIRO_FORMAT_ARGB32) and swscale
 // (AV_PIX_FMT_BGR0 / BGRA) read and write them in place.
-#ifndef _BE_BITMAP_H
-#define _BE_BITMAP_H
+#ifndef BITMAP_H
+#define BITMAP_H
 
 #include <GraphicsDefs.h>
 #include <Locker.h>

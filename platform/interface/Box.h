@@ -1,7 +1,7 @@
 // BBox: a frame that groups views, with an optional label drawn in the bold font over the top
 // border on the panel's gray. Its children are placed inside it in its own coordinates.
-#ifndef _BE_BOX_H
-#define _BE_BOX_H
+#ifndef BOX_H
+#define BOX_H
 
 #include <String.h>
 #include <View.h>

@@ -1,8 +1,8 @@
 // BButton: a push button. Pressing it shows it pressed while the button is held over it; releasing
 // inside invokes it, releasing outside does nothing. Space or Enter on the focused button flashes
 // it and invokes. The default button (MakeDefault) is drawn with a heavier frame.
-#ifndef _BE_BUTTON_H
-#define _BE_BUTTON_H
+#ifndef BUTTON_H
+#define BUTTON_H
 
 #include <Control.h>
 

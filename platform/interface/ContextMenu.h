@@ -1,8 +1,8 @@
 // How a view tells that the user asks for its context menu, and where that menu opens: a press
 // of the secondary mouse button, or Shift-F10 or the Menu key while the view has the focus. The
 // menu itself is a BPopUpMenu opened with Go() at the point these give.
-#ifndef _BE_CONTEXT_MENU_H
-#define _BE_CONTEXT_MENU_H
+#ifndef CONTEXT_MENU_H
+#define CONTEXT_MENU_H
 
 #include <Point.h>
 #include <SupportDefs.h>

@@ -7,8 +7,8 @@
 // navigation (it keeps B_NAVIGABLE in the flags it was made with, and gets it back when it is
 // enabled). The focused control of a navigable kind shows the blue navigation mark. Space and
 // Enter act on the focused control: the base class toggles the value between 0 and 1 and invokes.
-#ifndef _BE_CONTROL_H
-#define _BE_CONTROL_H
+#ifndef CONTROL_H
+#define CONTROL_H
 
 #include <Invoker.h>
 #include <String.h>

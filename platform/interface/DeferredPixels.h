@@ -9,8 +9,8 @@
 //
 // Everything that can fail in reading the picture has failed before the source is made: making
 // pixels from it only takes memory.
-#ifndef _BE_DEFERRED_PIXELS_H
-#define _BE_DEFERRED_PIXELS_H
+#ifndef DEFERRED_PIXELS_H
+#define DEFERRED_PIXELS_H
 
 #include <SupportDefs.h>
 

@@ -6,8 +6,8 @@
 //
 // Windows call the backend from their own threads (or from a thread that holds their lock);
 // every call must be safe from any thread and must not wait for a window's lock.
-#ifndef _BE_DISPLAY_BACKEND_H
-#define _BE_DISPLAY_BACKEND_H
+#ifndef DISPLAY_BACKEND_H
+#define DISPLAY_BACKEND_H
 
 #include <Rect.h>
 #include <String.h>

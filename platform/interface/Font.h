@@ -1,8 +1,8 @@
 // BFont: a typeface (family and style, found through fontconfig) at a size in pixels, and its
 // measurements. A BFont is a small value; the faces behind it are shared by every thread and
 // every copy, so fonts may be copied, measured and drawn with from any thread at once.
-#ifndef _BE_FONT_H
-#define _BE_FONT_H
+#ifndef FONT_H
+#define FONT_H
 
 #include <SupportDefs.h>
 

@@ -1,8 +1,8 @@
 // FontFace: one typeface found through fontconfig, shared by every BFont of that family and
 // style and by every thread, with its cairo scaled fonts by size (for the line metrics) and the
 // Pango description that lays text out in it (see FontShaping.h). Internal to the drawing engine.
-#ifndef _BE_FONT_FACE_H
-#define _BE_FONT_FACE_H
+#ifndef FONT_FACE_H
+#define FONT_FACE_H
 
 #include <SupportDefs.h>
 

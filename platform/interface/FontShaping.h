@@ -7,8 +7,8 @@
 // Pango itself is not safe to use from several threads at once: one context lays out every line
 // under a lock, and the lines it makes are kept in a cache shared by all threads, so that the
 // same text in the same font is shaped once however often it is measured and drawn.
-#ifndef _BE_FONT_SHAPING_H
-#define _BE_FONT_SHAPING_H
+#ifndef FONT_SHAPING_H
+#define FONT_SHAPING_H
 
 #include <SupportDefs.h>
 

@@ -1,6 +1,6 @@
 // Colours, colour spaces and screens.
-#ifndef _BE_GRAPHICS_DEFS_H
-#define _BE_GRAPHICS_DEFS_H
+#ifndef GRAPHICS_DEFS_H
+#define GRAPHICS_DEFS_H
 
 #include <SupportDefs.h>
 

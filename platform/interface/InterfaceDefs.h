@@ -1,8 +1,8 @@
 // Constants of the interface kit: keys and modifiers, mouse buttons and transits, view resizing
 // modes and flags, window types, looks, feels and flags, borders and alignment, with BeOS's
 // values.
-#ifndef _BE_INTERFACE_DEFS_H
-#define _BE_INTERFACE_DEFS_H
+#ifndef INTERFACE_DEFS_H
+#define INTERFACE_DEFS_H
 
 #include <GraphicsDefs.h>
 #include <SupportDefs.h>

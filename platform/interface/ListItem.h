@@ -1,8 +1,8 @@
 // BListItem: one entry of a BListView, which owns it while it is in the list. An item knows its
 // height and width (Update() sets them from the list's font), whether it is selected and enabled,
 // and draws itself into its frame of the list.
-#ifndef _BE_LIST_ITEM_H
-#define _BE_LIST_ITEM_H
+#ifndef LIST_ITEM_H
+#define LIST_ITEM_H
 
 #include <Rect.h>
 

@@ -6,8 +6,8 @@
 // or at the front; removing the selected entries in index order) only moves the hole, so a run
 // of n such edits costs O(n) in all, not O(n) each. Every item knows its slot in the array, which
 // makes IndexOf(item) O(1); the slots of the items the hole passes over are updated as it moves.
-#ifndef _BE_LIST_ITEM_STORE_H
-#define _BE_LIST_ITEM_STORE_H
+#ifndef LIST_ITEM_STORE_H
+#define LIST_ITEM_STORE_H
 
 #include <SupportDefs.h>
 

@@ -24,8 +24,8 @@
 // search over the items' running tops, and the usual edits (adding a block of items at one place,
 // removing the selected items one after another, IndexOf(item)) cost O(1) each, so lists of
 // 100,000 items stay quick.
-#ifndef _BE_LIST_VIEW_H
-#define _BE_LIST_VIEW_H
+#ifndef LIST_VIEW_H
+#define LIST_VIEW_H
 
 #include <Invoker.h>
 #include <ListItem.h>

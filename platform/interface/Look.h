@@ -7,8 +7,8 @@
 // white text fields inset in a dark frame, the keyboard-navigation mark in blue, a blue progress
 // bar, disabled text in a lighter gray. Rects are inclusive view coordinates; the view's drawing
 // state (colours, pen) is left as it was found.
-#ifndef _BE_LOOK_H
-#define _BE_LOOK_H
+#ifndef LOOK_H
+#define LOOK_H
 
 #include <GraphicsDefs.h>
 #include <InterfaceDefs.h>

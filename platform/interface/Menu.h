@@ -6,8 +6,8 @@
 //
 // A menu shown as a pop-up is a view of the pop-up's window, and its thread's, until it closes;
 // a menu deleted while it is shown (its field rebuilt, say) closes its pop-up first.
-#ifndef _BE_MENU_H
-#define _BE_MENU_H
+#ifndef MENU_H
+#define MENU_H
 
 #include <Messenger.h>
 #include <String.h>

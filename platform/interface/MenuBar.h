@@ -1,7 +1,7 @@
 // BMenuBar: a menu laid out in a row, as a view; each item opens its submenu below itself. A
 // BMenuField holds a one-item menu bar whose item opens the field's pop-up.
-#ifndef _BE_MENU_BAR_H
-#define _BE_MENU_BAR_H
+#ifndef MENU_BAR_H
+#define MENU_BAR_H
 
 #include <Menu.h>
 

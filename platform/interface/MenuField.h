@@ -8,8 +8,8 @@
 // The pop-up opens in a window of its own and the field's window goes on working meanwhile;
 // the item chosen is marked and invoked on the field's window's thread. A disabled field
 // draws gray, takes no clicks or keys, and is skipped by keyboard navigation.
-#ifndef _BE_MENU_FIELD_H
-#define _BE_MENU_FIELD_H
+#ifndef MENU_FIELD_H
+#define MENU_FIELD_H
 
 #include <String.h>
 #include <View.h>

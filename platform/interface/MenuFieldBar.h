@@ -1,8 +1,8 @@
 // MenuFieldBar: the one-item menu bar of a BMenuField, internal to the interface kit. It draws
 // as the field's box, showing its item's label (the marked item's, with label-from-marked),
 // and opens the item's menu as a pop-up with the marked item's label over its own.
-#ifndef _MENU_FIELD_BAR_H
-#define _MENU_FIELD_BAR_H
+#ifndef MENU_FIELD_BAR_H
+#define MENU_FIELD_BAR_H
 
 #include <MenuBar.h>
 

@@ -3,8 +3,8 @@
 // copy of its message with "when", "source" and "index" (the item's index in its menu) added to
 // its target: the one set (BMenu::SetTargetForItems sets it for every item), else the window of
 // the view that opened the menu.
-#ifndef _BE_MENU_ITEM_H
-#define _BE_MENU_ITEM_H
+#ifndef MENU_ITEM_H
+#define MENU_ITEM_H
 
 #include <Invoker.h>
 #include <Rect.h>

@@ -4,8 +4,8 @@
 // than the screen fills its height and scrolls, with an arrow at the top and the bottom,
 // scrolled so that the chosen point is as near its place as the menu's ends allow. A pure
 // decision, internal to the interface kit.
-#ifndef _MENU_PLACEMENT_H
-#define _MENU_PLACEMENT_H
+#ifndef MENU_PLACEMENT_H
+#define MENU_PLACEMENT_H
 
 #include <Point.h>
 #include <Rect.h>

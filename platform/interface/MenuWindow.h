@@ -6,8 +6,8 @@
 //
 // The menu stays its owner's: the window takes it out again before it quits (or when the menu
 // is deleted first), then reports the item chosen to the callback it was given.
-#ifndef _MENU_WINDOW_H
-#define _MENU_WINDOW_H
+#ifndef MENU_WINDOW_H
+#define MENU_WINDOW_H
 
 #include <Window.h>
 

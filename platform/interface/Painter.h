@@ -14,8 +14,8 @@
 //
 // Bad input (NULL, an inverted or empty rect, NaN, coordinates far outside the memory) draws
 // nothing, or only the part of it that is inside, and never crashes.
-#ifndef _BE_PAINTER_H
-#define _BE_PAINTER_H
+#ifndef PAINTER_H
+#define PAINTER_H
 
 #include <Font.h>
 #include <GraphicsDefs.h>

@@ -5,8 +5,8 @@
 // height the menu scrolls so that every item can be reached. Up, Down (the first press highlights
 // the first item that can be chosen), Home, End, Enter and Escape work in it; a click on an item
 // chooses it (marks it in radio mode and invokes it), a click elsewhere closes the menu.
-#ifndef _BE_POP_UP_MENU_H
-#define _BE_POP_UP_MENU_H
+#ifndef POP_UP_MENU_H
+#define POP_UP_MENU_H
 
 #include <Menu.h>
 

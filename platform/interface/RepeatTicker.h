@@ -2,8 +2,8 @@
 // then at every interval, from a thread of its own, until it is stopped: how a scroll bar's arrow
 // keeps stepping while the mouse button stays down. Internal to the interface kit; a view starts
 // and stops it on its window's thread.
-#ifndef _BE_REPEAT_TICKER_H
-#define _BE_REPEAT_TICKER_H
+#ifndef REPEAT_TICKER_H
+#define REPEAT_TICKER_H
 
 #include <Message.h>
 #include <Messenger.h>

@@ -4,8 +4,8 @@
 // threads. A cubic kernel, stretched by the scale when shrinking (so that every source pixel under
 // an output pixel counts: no aliasing), interpolating smoothly when growing; equal sizes at whole
 // offsets copy.
-#ifndef _BE_SCALER_H
-#define _BE_SCALER_H
+#ifndef SCALER_H
+#define SCALER_H
 
 #include <SupportDefs.h>
 

@@ -9,8 +9,8 @@
 // The parts, along the bar: an arrow button at each end (as long as the bar is wide), the track
 // between them, and in it the thumb, as long as the proportion of the track (12 pixels at least).
 // With nothing to scroll (an empty range) the track is flat and the thumb is not shown.
-#ifndef _BE_SCROLL_BAR_H
-#define _BE_SCROLL_BAR_H
+#ifndef SCROLL_BAR_H
+#define SCROLL_BAR_H
 
 #include <View.h>
 

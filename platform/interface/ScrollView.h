@@ -6,8 +6,8 @@
 // follow the target's content, which the target tells them (a BListView does so itself). The
 // view always draws (B_WILL_DRAW and B_FRAME_EVENTS are added to the flags given); when it is
 // resized the target and the bars are laid out again inside it.
-#ifndef _BE_SCROLL_VIEW_H
-#define _BE_SCROLL_VIEW_H
+#ifndef SCROLL_VIEW_H
+#define SCROLL_VIEW_H
 
 #include <View.h>
 

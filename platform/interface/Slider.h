@@ -4,8 +4,8 @@
 // labels, at the ends. Hash marks below, above or on both sides of the bar. The value always
 // stays inside the range; the message is sent when the user lets go of the thumb (or presses a
 // key), the modification message while the thumb is dragged.
-#ifndef _BE_SLIDER_H
-#define _BE_SLIDER_H
+#ifndef SLIDER_H
+#define SLIDER_H
 
 #include <Control.h>
 #include <String.h>

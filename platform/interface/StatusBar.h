@@ -5,8 +5,8 @@
 // The view may grow its height, once attached, to fit its label line and its bar. Update(),
 // SetTo() and Reset() draw at once: a thread that holds the window's lock (a long job that shows
 // its progress) sees the change reach the screen without the window's thread.
-#ifndef _BE_STATUS_BAR_H
-#define _BE_STATUS_BAR_H
+#ifndef STATUS_BAR_H
+#define STATUS_BAR_H
 
 #include <String.h>
 #include <View.h>

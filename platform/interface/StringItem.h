@@ -1,8 +1,8 @@
 // BStringItem: a list item that shows one line of text, cut off at the list's right edge when it
 // is drawn (the text itself is kept whole; a horizontal scroll bar shows the rest). Update()
 // makes it one line of the list's font high and as wide as its text.
-#ifndef _BE_STRING_ITEM_H
-#define _BE_STRING_ITEM_H
+#ifndef STRING_ITEM_H
+#define STRING_ITEM_H
 
 #include <ListItem.h>
 

@@ -12,8 +12,8 @@
 // the room before the divider (less a 2-pixel gap) is drawn in a smaller size of that font, down
 // to 9 pixels, and cut short with an ellipsis if even that is too wide. GetFont() gives the font
 // the label is drawn in.
-#ifndef _BE_TEXT_CONTROL_H
-#define _BE_TEXT_CONTROL_H
+#ifndef TEXT_CONTROL_H
+#define TEXT_CONTROL_H
 
 #include <Control.h>
 

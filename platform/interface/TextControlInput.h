@@ -1,8 +1,8 @@
 // TextControlInput: the field of a BTextControl. A BTextView that tells its control when the
 // user changes the text, presses Enter, or the field gains or loses the focus, and that takes
 // no input while its control is disabled. Internal to the interface kit.
-#ifndef _BE_TEXT_CONTROL_INPUT_H
-#define _BE_TEXT_CONTROL_INPUT_H
+#ifndef TEXT_CONTROL_INPUT_H
+#define TEXT_CONTROL_INPUT_H
 
 #include <TextView.h>
 

@@ -19,8 +19,8 @@
 // Offsets are in bytes of the UTF-8 text and never split a character; caret positions and
 // hit-testing come from the view font's caret contract (BFont::CaretX, OffsetAt,
 // PreviousCaretOffset, NextCaretOffset).
-#ifndef _BE_TEXT_VIEW_H
-#define _BE_TEXT_VIEW_H
+#ifndef TEXT_VIEW_H
+#define TEXT_VIEW_H
 
 #include <View.h>
 

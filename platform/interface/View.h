@@ -7,8 +7,8 @@
 // Calls that draw or change what is shown need the window's lock (or the bitmap's); drawing done
 // outside an update goes straight into the window's surface and reaches the screen at once,
 // clipped to the view, its ancestors, and (unless B_DRAW_ON_CHILDREN) away from its children.
-#ifndef _BE_VIEW_H
-#define _BE_VIEW_H
+#ifndef VIEW_H
+#define VIEW_H
 
 #include <Font.h>
 #include <GraphicsDefs.h>

@@ -1,8 +1,8 @@
 // Pure decisions about view geometry, apart from the views themselves so that tables of cases can
 // test them: how a resizing mode moves a child's edges when its parent changes size, and how a
 // rect is cut out of a region.
-#ifndef _BE_VIEW_GEOMETRY_H
-#define _BE_VIEW_GEOMETRY_H
+#ifndef VIEW_GEOMETRY_H
+#define VIEW_GEOMETRY_H
 
 #include <Rect.h>
 

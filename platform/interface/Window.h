@@ -13,8 +13,8 @@
 // The window comes to the screen when it is constructed and shows with the first Show(), which
 // also starts its thread. When no display can be had the program cannot show a window: the
 // constructor says so in one line on standard error and ends the program with status 1.
-#ifndef _BE_WINDOW_H
-#define _BE_WINDOW_H
+#ifndef WINDOW_H
+#define WINDOW_H
 
 #include <InterfaceDefs.h>
 #include <Looper.h>

@@ -2,8 +2,8 @@
 // own, or whichever thread holds the window's lock) and the display that presents them. Drawing
 // marks what it changed; the display takes the changes and shows them. A view transaction holds
 // the changes back so that they reach the screen as one.
-#ifndef _BE_WINDOW_SURFACE_H
-#define _BE_WINDOW_SURFACE_H
+#ifndef WINDOW_SURFACE_H
+#define WINDOW_SURFACE_H
 
 #include <Bitmap.h>
 #include <Rect.h>

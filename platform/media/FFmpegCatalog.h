@@ -2,8 +2,8 @@
 // which format. FFmpeg's own answer to "does this codec fit this muxer" is wrong both ways for
 // some pairs, so the pairs are a table here, each one verified by writing and reading a movie;
 // at run time it is narrowed to the muxers and encoders the linked FFmpeg has.
-#ifndef _BE_FFMPEG_CATALOG_H
-#define _BE_FFMPEG_CATALOG_H
+#ifndef F_FMPEG_CATALOG_H
+#define F_FMPEG_CATALOG_H
 
 #include <MediaFormats.h>
 

@@ -4,8 +4,8 @@
 // into the conversion, so that what a movie says is what its pixels are.
 //
 // The pictures are sRGB: BT.709 primaries and the sRGB transfer, whatever the matrix.
-#ifndef _BE_FFMPEG_COLOUR_H
-#define _BE_FFMPEG_COLOUR_H
+#ifndef F_FMPEG_COLOUR_H
+#define F_FMPEG_COLOUR_H
 
 #include "FFmpegCatalog.h"
 

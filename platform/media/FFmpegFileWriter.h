@@ -2,8 +2,8 @@
 // CloseFile() moves into place. Where the file system allows, the file has no name until the
 // movie is whole: a movie that fails, or a process that is killed, leaves nothing behind, even
 // in a folder that can no longer be changed.
-#ifndef _BE_FFMPEG_FILE_WRITER_H
-#define _BE_FFMPEG_FILE_WRITER_H
+#ifndef F_FMPEG_FILE_WRITER_H
+#define F_FMPEG_FILE_WRITER_H
 
 #include "FFmpegCatalog.h"
 #include "FFmpegSupport.h"

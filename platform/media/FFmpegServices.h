@@ -1,6 +1,6 @@
 // The media services as the program uses them: FFmpeg's muxers and encoders.
-#ifndef _BE_FFMPEG_SERVICES_H
-#define _BE_FFMPEG_SERVICES_H
+#ifndef F_FMPEG_SERVICES_H
+#define F_FMPEG_SERVICES_H
 
 #include "MediaServices.h"
 

@@ -1,7 +1,7 @@
 // Small helpers shared by the FFmpeg services: ownership of FFmpeg's objects, and statuses for
 // FFmpeg's error codes.
-#ifndef _BE_FFMPEG_SUPPORT_H
-#define _BE_FFMPEG_SUPPORT_H
+#ifndef F_FMPEG_SUPPORT_H
+#define F_FMPEG_SUPPORT_H
 
 #include <SupportDefs.h>
 

@@ -6,8 +6,8 @@
 // a palette (GIF) are only copied on the caller's thread: a few quantizer threads make their
 // palettes side by side, and the encoder takes them in the order they were written. A failure
 // of a worker is kept and returned by the next WriteFrames() or by Finish().
-#ifndef _BE_FFMPEG_TRACK_WRITER_H
-#define _BE_FFMPEG_TRACK_WRITER_H
+#ifndef F_FMPEG_TRACK_WRITER_H
+#define F_FMPEG_TRACK_WRITER_H
 
 #include "FFmpegCatalog.h"
 #include "FFmpegColour.h"

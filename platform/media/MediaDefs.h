@@ -1,8 +1,8 @@
 // The media kit's basic records: what kind of data a stream carries and how raw video is laid out.
 // The records have fixed sizes and offsets (checked below) because the application copies them
 // whole and carries them in messages.
-#ifndef _BE_MEDIA_DEFS_H
-#define _BE_MEDIA_DEFS_H
+#ifndef MEDIA_DEFS_H
+#define MEDIA_DEFS_H
 
 #include <GraphicsDefs.h>
 #include <SupportDefs.h>

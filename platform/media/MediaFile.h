@@ -44,8 +44,8 @@
 // truncates or replaces an existing file. Files left by a killed process are named
 // ".frameloom-partial.<pid>.<n>.<name>" and removed the next time a movie is written to that
 // folder.
-#ifndef _BE_MEDIA_FILE_H
-#define _BE_MEDIA_FILE_H
+#ifndef MEDIA_FILE_H
+#define MEDIA_FILE_H
 
 #include <EntryRef.h>
 #include <MediaFormats.h>

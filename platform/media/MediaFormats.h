@@ -1,6 +1,6 @@
 // The file formats and encoders the media services offer, and the calls that walk them.
-#ifndef _BE_MEDIA_FORMATS_H
-#define _BE_MEDIA_FORMATS_H
+#ifndef MEDIA_FORMATS_H
+#define MEDIA_FORMATS_H
 
 #include <MediaDefs.h>
 

@@ -1,8 +1,8 @@
 // The seam between the media kit's calls and whoever does the work. The program always runs on
 // the FFmpeg services; a test may install scripted ones (ScriptedMediaServices.h) for the cases
 // that real encoders and disks cannot produce on demand.
-#ifndef _BE_MEDIA_SERVICES_H
-#define _BE_MEDIA_SERVICES_H
+#ifndef MEDIA_SERVICES_H
+#define MEDIA_SERVICES_H
 
 #include <EntryRef.h>
 #include <MediaFormats.h>

@@ -1,6 +1,6 @@
 // BMediaTrack: one track of a movie file being written. Made and owned by its BMediaFile.
-#ifndef _BE_MEDIA_TRACK_H
-#define _BE_MEDIA_TRACK_H
+#ifndef MEDIA_TRACK_H
+#define MEDIA_TRACK_H
 
 #include <MediaDefs.h>
 

@@ -3,8 +3,8 @@
 // dithering. A fixed palette (3-3-2 bits) bands every photo; a palette of the picture's own
 // colours leaves only the fine steps of smooth gradients, which the dithering breaks up while
 // keeping the frame almost as compressible as an undithered one.
-#ifndef _BE_PALETTE_QUANTIZER_H
-#define _BE_PALETTE_QUANTIZER_H
+#ifndef PALETTE_QUANTIZER_H
+#define PALETTE_QUANTIZER_H
 
 #include <SupportDefs.h>
 

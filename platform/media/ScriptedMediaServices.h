@@ -4,8 +4,8 @@
 //
 // Construction installs the services for the calls that follow, destruction puts FFmpeg's back.
 // Single-threaded use only.
-#ifndef _BE_SCRIPTED_MEDIA_SERVICES_H
-#define _BE_SCRIPTED_MEDIA_SERVICES_H
+#ifndef SCRIPTED_MEDIA_SERVICES_H
+#define SCRIPTED_MEDIA_SERVICES_H
 
 #include "MediaServices.h"
 

@@ -5,8 +5,8 @@
 // processor has it, the same integer arithmetic either way; several times faster than
 // libswscale's general path for the same conversion, which filters chroma with the scaler's
 // kernel although nothing is scaled.
-#ifndef _BE_YUV420_ROWS_H
-#define _BE_YUV420_ROWS_H
+#ifndef YUV420_ROWS_H
+#define YUV420_ROWS_H
 
 #include <SupportDefs.h>
 

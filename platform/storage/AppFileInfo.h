@@ -14,8 +14,8 @@
 // Every getter: B_NO_INIT before SetTo(), B_BAD_VALUE for a NULL argument, B_ENTRY_NOT_FOUND when
 // the executable lacks the resource, B_BAD_DATA when it holds something of the wrong shape (a
 // text without its NUL or too long, a size that does not fit).
-#ifndef _APP_FILE_INFO_H
-#define _APP_FILE_INFO_H
+#ifndef APP_FILE_INFO_H
+#define APP_FILE_INFO_H
 
 #include <Resources.h>
 #include <Roster.h>

@@ -8,8 +8,8 @@
 // a companion (set by another tool) has type B_RAW_TYPE, except "BEOS:TYPE", which is
 // B_MIME_STRING_TYPE. A Linux extended attribute name holds at most 255 bytes, so with the
 // companion's prefix an attribute name may have at most kMaxAttrNameLength bytes.
-#ifndef _STORAGE_ATTRIBUTE_STORE_H
-#define _STORAGE_ATTRIBUTE_STORE_H
+#ifndef ATTRIBUTE_STORE_H
+#define ATTRIBUTE_STORE_H
 
 #include <SupportDefs.h>
 

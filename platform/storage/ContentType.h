@@ -1,6 +1,6 @@
 // A file's type told from its content by libmagic, as a MIME type. Internal to the storage kit.
-#ifndef _STORAGE_CONTENT_TYPE_H
-#define _STORAGE_CONTENT_TYPE_H
+#ifndef CONTENT_TYPE_H
+#define CONTENT_TYPE_H
 
 #include <SupportDefs.h>
 

@@ -1,7 +1,7 @@
 // Finds a section of an ELF file by its name, reading only the headers and the section names.
 // Internal to the storage kit (BResources reads an executable's resources from their section).
-#ifndef _STORAGE_ELF_SECTION_H
-#define _STORAGE_ELF_SECTION_H
+#ifndef ELF_SECTION_H
+#define ELF_SECTION_H
 
 #include <SupportDefs.h>
 

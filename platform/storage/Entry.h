@@ -6,8 +6,8 @@
 // the working directory; the directory is kept as its absolute canonical path (links in directory
 // components resolved). A path has fewer than B_PATH_NAME_LENGTH bytes, a leaf fewer than
 // B_FILE_NAME_LENGTH.
-#ifndef _ENTRY_H
-#define _ENTRY_H
+#ifndef ENTRY_H
+#define ENTRY_H
 
 #include <EntryRef.h>
 #include <StorageDefs.h>

@@ -1,7 +1,7 @@
 // BFile: a node opened for reading and writing its content. A directory does not open as a file
 // (B_IS_A_DIRECTORY). Reads and writes return the number of bytes moved or a negative status.
-#ifndef _FILE_H
-#define _FILE_H
+#ifndef FILE_H
+#define FILE_H
 
 #include <Node.h>
 

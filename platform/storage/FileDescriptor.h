@@ -1,6 +1,6 @@
 // An owned POSIX file descriptor, closed when its owner goes. Internal to the storage kit.
-#ifndef _STORAGE_FILE_DESCRIPTOR_H
-#define _STORAGE_FILE_DESCRIPTOR_H
+#ifndef FILE_DESCRIPTOR_H
+#define FILE_DESCRIPTOR_H
 
 #include <unistd.h>
 

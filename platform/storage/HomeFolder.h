@@ -1,7 +1,7 @@
 // The BeOS home folder prefix on Linux: "/boot/home" at the start of a path names the user's home
 // folder, so that paths typed the BeOS way work. Internal to the storage kit.
-#ifndef _STORAGE_HOME_FOLDER_H
-#define _STORAGE_HOME_FOLDER_H
+#ifndef HOME_FOLDER_H
+#define HOME_FOLDER_H
 
 #include <SupportDefs.h>
 

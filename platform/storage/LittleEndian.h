@@ -1,7 +1,7 @@
 // Little-endian numbers in a byte buffer, for the file formats the storage kit reads and writes.
 // Internal to the storage kit.
-#ifndef _STORAGE_LITTLE_ENDIAN_H
-#define _STORAGE_LITTLE_ENDIAN_H
+#ifndef LITTLE_ENDIAN_H
+#define LITTLE_ENDIAN_H
 
 #include <SupportDefs.h>
 

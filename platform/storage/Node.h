@@ -13,8 +13,8 @@
 // regular file whose type libmagic can tell from its content, it reads as that type ("image/png",
 // "text/plain"), NUL-terminated, of type B_MIME_STRING_TYPE; a file whose type cannot be told
 // (empty, or libmagic's generic answers such as application/octet-stream) has no "BEOS:TYPE".
-#ifndef _NODE_H
-#define _NODE_H
+#ifndef NODE_H
+#define NODE_H
 
 #include <EntryRef.h>
 #include <StorageDefs.h>

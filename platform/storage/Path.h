@@ -3,8 +3,8 @@
 // removed, links in its directory components resolved) when asked, and always when it is
 // relative or holds such components; normalizing needs the directory to exist, the leaf need
 // not. Without normalizing, nothing is checked on disk.
-#ifndef _PATH_H
-#define _PATH_H
+#ifndef PATH_H
+#define PATH_H
 
 #include <EntryRef.h>
 #include <StorageDefs.h>

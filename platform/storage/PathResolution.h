@@ -1,8 +1,8 @@
 // How a path or an entry_ref becomes an entry of the file system: an existing directory, named by
 // its absolute canonical path, and a leaf name in it that need not exist. Internal to the storage
 // kit; get_ref_for_path, BEntry, BPath, BNode and BFile all resolve through here.
-#ifndef _STORAGE_PATH_RESOLUTION_H
-#define _STORAGE_PATH_RESOLUTION_H
+#ifndef PATH_RESOLUTION_H
+#define PATH_RESOLUTION_H
 
 #include <EntryRef.h>
 #include <SupportDefs.h>

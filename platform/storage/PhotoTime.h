@@ -4,8 +4,8 @@
 // eXIf chunk, a WebP's EXIF chunk or a TIFF file (and the raw formats built on TIFF); else the
 // file's modification time. A time without an offset is taken as this machine's local time.
 // Only the first bytes of a file that hold such data are read, never the pixels.
-#ifndef _PHOTO_TIME_H
-#define _PHOTO_TIME_H
+#ifndef PHOTO_TIME_H
+#define PHOTO_TIME_H
 
 #include <SupportDefs.h>
 

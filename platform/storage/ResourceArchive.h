@@ -11,8 +11,8 @@
 //   names and data:    after the index, each inside the archive and none overlapping another.
 //                      A name has no NUL and at most kMaxResourceNameLength bytes.
 // A type code and an id name one resource; two resources may share a name.
-#ifndef _STORAGE_RESOURCE_ARCHIVE_H
-#define _STORAGE_RESOURCE_ARCHIVE_H
+#ifndef RESOURCE_ARCHIVE_H
+#define RESOURCE_ARCHIVE_H
 
 #include <SupportDefs.h>
 

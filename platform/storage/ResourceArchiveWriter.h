@@ -1,7 +1,7 @@
 // ResourceArchiveWriter: gathers resources and lays them out as a resource archive
 // (ResourceArchive.h), for the build's packing tool and for tests. Internal to the storage kit.
-#ifndef _STORAGE_RESOURCE_ARCHIVE_WRITER_H
-#define _STORAGE_RESOURCE_ARCHIVE_WRITER_H
+#ifndef RESOURCE_ARCHIVE_WRITER_H
+#define RESOURCE_ARCHIVE_WRITER_H
 
 #include <SupportDefs.h>
 

@@ -5,8 +5,8 @@
 //
 // SetTo() reads the resources whole and checks them, so that what it accepts is safe to use:
 // every offset and length of a damaged or hostile file is refused there, not met later.
-#ifndef _RESOURCES_H
-#define _RESOURCES_H
+#ifndef RESOURCES_H
+#define RESOURCES_H
 
 #include <SupportDefs.h>
 

@@ -1,6 +1,6 @@
 // Limits, open modes and attribute records of the storage kit.
-#ifndef _STORAGE_DEFS_H
-#define _STORAGE_DEFS_H
+#ifndef STORAGE_DEFS_H
+#define STORAGE_DEFS_H
 
 #include <SupportDefs.h>
 

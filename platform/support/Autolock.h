@@ -1,7 +1,7 @@
 // BAutolock: holds a lock for the life of a scope. Works with anything that has bool Lock() and
 // void Unlock(): a BLocker, a BLooper, a BBitmap.
-#ifndef _BE_AUTOLOCK_H
-#define _BE_AUTOLOCK_H
+#ifndef AUTOLOCK_H
+#define AUTOLOCK_H
 
 #include <Locker.h>
 

@@ -5,8 +5,8 @@
 //
 // BeOS finds a directory by its device and inode. Linux cannot open a directory by inode, so a
 // ref also keeps the directory's absolute path as it was when the ref was made.
-#ifndef _BE_ENTRY_REF_H
-#define _BE_ENTRY_REF_H
+#ifndef ENTRY_REF_H
+#define ENTRY_REF_H
 
 #include <SupportDefs.h>
 

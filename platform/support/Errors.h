@@ -1,8 +1,8 @@
 // Status codes with the values BeOS gives them. A status is an int32: B_OK (0) for success, a
 // negative value for a failure. On this platform a POSIX errno is never a status by itself: it is
 // turned into one with status_for_errno().
-#ifndef _ERRORS_H
-#define _ERRORS_H
+#ifndef ERRORS_H
+#define ERRORS_H
 
 #include <limits.h>
 

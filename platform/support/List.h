@@ -1,6 +1,6 @@
 // BList: an ordered list of untyped pointers. It owns the slots, not what they point at.
-#ifndef _BE_LIST_H
-#define _BE_LIST_H
+#ifndef LIST_H
+#define LIST_H
 
 #include <SupportDefs.h>
 

@@ -1,7 +1,7 @@
 // BLocker: a lock that one thread holds at a time and may take again (it nests); each Lock()
 // needs its Unlock().
-#ifndef _BE_LOCKER_H
-#define _BE_LOCKER_H
+#ifndef LOCKER_H
+#define LOCKER_H
 
 #include <OS.h>
 

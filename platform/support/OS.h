@@ -1,6 +1,6 @@
 // Threads and time as the kits see them.
-#ifndef _BE_OS_H
-#define _BE_OS_H
+#ifndef OS_H
+#define OS_H
 
 #include <SupportDefs.h>
 

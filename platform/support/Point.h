@@ -1,8 +1,8 @@
 // BPoint: a point in a view's or the screen's coordinates (float, y grows downwards).
 // Geometry lives in the support kit because messages carry points and rects, and the application
 // kit must not depend on the interface kit.
-#ifndef _BE_POINT_H
-#define _BE_POINT_H
+#ifndef POINT_H
+#define POINT_H
 
 #include <SupportDefs.h>
 

@@ -1,7 +1,7 @@
 // BRect: a rectangle with inclusive edges. A rect from 0 to w - 1 covers w pixels; Width() is
 // right - left, so it is one less than the number of pixels covered.
-#ifndef _BE_RECT_H
-#define _BE_RECT_H
+#ifndef RECT_H
+#define RECT_H
 
 #include <Point.h>
 

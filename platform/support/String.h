@@ -1,6 +1,6 @@
 // BString: an owned, NUL-terminated byte string. Lengths are in bytes.
-#ifndef _BE_STRING_H
-#define _BE_STRING_H
+#ifndef STRING_H
+#define STRING_H
 
 #include <SupportDefs.h>
 

@@ -1,6 +1,6 @@
 // Basic types of the platform: fixed-width integers, status_t and the few macros every kit uses.
-#ifndef _SUPPORT_DEFS_H
-#define _SUPPORT_DEFS_H
+#ifndef SUPPORT_DEFS_H
+#define SUPPORT_DEFS_H
 
 #include <stddef.h>
 #include <stdint.h>

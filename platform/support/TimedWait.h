@@ -1,7 +1,7 @@
 // Waiting on a condition variable for at most a timeout given as the kits take it: microseconds,
 // B_INFINITE_TIMEOUT for no limit. Internal to the kits.
-#ifndef _SUPPORT_TIMED_WAIT_H
-#define _SUPPORT_TIMED_WAIT_H
+#ifndef TIMED_WAIT_H
+#define TIMED_WAIT_H
 
 #include <OS.h>
 

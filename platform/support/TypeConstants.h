@@ -1,6 +1,6 @@
 // Type codes of typed data: message fields, attributes, resources.
-#ifndef _TYPE_CONSTANTS_H
-#define _TYPE_CONSTANTS_H
+#ifndef TYPE_CONSTANTS_H
+#define TYPE_CONSTANTS_H
 
 #include <SupportDefs.h>
 

@@ -7,8 +7,8 @@
 // on no worker in particular: whoever waits for a piece of work runs it when no worker has taken
 // it yet, so that work handed out from a worker (a picture read ahead whose rows are shared out
 // again) never waits for a free worker, and everything finishes when no thread could be started.
-#ifndef _BE_WORKER_POOL_H
-#define _BE_WORKER_POOL_H
+#ifndef WORKER_POOL_H
+#define WORKER_POOL_H
 
 #include <SupportDefs.h>
 

@@ -13,8 +13,8 @@
 // chunks of a mapping of the array's, so that a later scan can make it longer without anything
 // moving. libjpeg then sees a window of whole 16-bit blocks over the rows it works on, written back
 // when it moves on, which costs a few percent of the reading.
-#ifndef _BE_COEFFICIENT_STORE_H
-#define _BE_COEFFICIENT_STORE_H
+#ifndef COEFFICIENT_STORE_H
+#define COEFFICIENT_STORE_H
 
 #include <SupportDefs.h>
 

@@ -1,8 +1,8 @@
 // Where the rows of a picture stored in one of the eight EXIF orientations go in the upright
 // picture. Orientation 1 is stored upright; 2 to 4 are mirrored or turned half way; 5 to 8 are
 // stored with rows and columns swapped (a phone held upright).
-#ifndef _BE_EXIF_ORIENTATION_H
-#define _BE_EXIF_ORIENTATION_H
+#ifndef EXIF_ORIENTATION_H
+#define EXIF_ORIENTATION_H
 
 #include <SupportDefs.h>
 

@@ -8,8 +8,8 @@
 // in each direction a coefficient adds C(u) / 2 cos((2i + 1) u pi / 2n) of itself to sample i,
 // whatever n is (C(0) = 1 / sqrt(2), else 1): at n = 1 the block's mean (DC / 8), at n = 8 the
 // exact inverse.
-#ifndef _BE_INVERSE_DCT_H
-#define _BE_INVERSE_DCT_H
+#ifndef INVERSE_DCT_H
+#define INVERSE_DCT_H
 
 #include <SupportDefs.h>
 

@@ -12,8 +12,8 @@
 // decode (an error anywhere in it, also after the last scan), fails here, as it fails when it is
 // decoded whole. Damage that libjpeg decodes past with a warning (corrupt data, a bad Huffman
 // code, stray bytes before a marker: it carries on at the next marker) reads, as it does there.
-#ifndef _BE_JPEG_COEFFICIENTS_H
-#define _BE_JPEG_COEFFICIENTS_H
+#ifndef JPEG_COEFFICIENTS_H
+#define JPEG_COEFFICIENTS_H
 
 #include <CoefficientStore.h>
 #include <JpegScans.h>

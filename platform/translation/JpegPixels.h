@@ -9,8 +9,8 @@
 // twice as many samples wide or high instead, which lands them on the picture's grid; YCbCr turned
 // into RGB with the JFIF matrix in libjpeg's fixed point; the EXIF orientation applied. Rows of
 // blocks are shared out over the worker pool (WorkerPool.h).
-#ifndef _BE_JPEG_PIXELS_H
-#define _BE_JPEG_PIXELS_H
+#ifndef JPEG_PIXELS_H
+#define JPEG_PIXELS_H
 
 #include <DeferredPixels.h>
 #include <JpegCoefficients.h>

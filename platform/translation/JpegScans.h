@@ -8,8 +8,8 @@
 // colour component, made of the file's tables, a frame header of that component alone (the size
 // it is sampled at, one block a unit) and its AC scans. Each stream is a list of pieces: bytes
 // made here, or stretches of the file read where they are.
-#ifndef _BE_JPEG_SCANS_H
-#define _BE_JPEG_SCANS_H
+#ifndef JPEG_SCANS_H
+#define JPEG_SCANS_H
 
 #include <SupportDefs.h>
 

@@ -3,8 +3,8 @@
 // files) or plain text; libvips picks it for anything the others do not know. Here it reads
 // only raster formats recognised by their signature bytes: BMP, ICO and CUR, PCX, Photoshop
 // PSD, Sun raster and SGI.
-#ifndef _BE_MAGICK_FORMATS_H
-#define _BE_MAGICK_FORMATS_H
+#ifndef MAGICK_FORMATS_H
+#define MAGICK_FORMATS_H
 
 #include <SupportDefs.h>
 

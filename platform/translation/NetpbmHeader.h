@@ -2,8 +2,8 @@
 // then width and height as decimal numbers, with white space and "#" comments between them.
 // libvips's reader takes a width or height of 0 as 1 (after a warning of GObject's on standard
 // error) and makes up a picture of that size, so the kit reads the two numbers itself first.
-#ifndef _BE_NETPBM_HEADER_H
-#define _BE_NETPBM_HEADER_H
+#ifndef NETPBM_HEADER_H
+#define NETPBM_HEADER_H
 
 #include <SupportDefs.h>
 

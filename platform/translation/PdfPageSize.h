@@ -2,8 +2,8 @@
 // height of nothing (a box such as [0 8 8 8]) is read by libvips (8.14) as one pixel high all the
 // same, and each such file then leaks the cairo context it was drawn with inside the loader. The
 // kit asks poppler for the page's size itself first and refuses such a page.
-#ifndef _BE_PDF_PAGE_SIZE_H
-#define _BE_PDF_PAGE_SIZE_H
+#ifndef PDF_PAGE_SIZE_H
+#define PDF_PAGE_SIZE_H
 
 namespace BPrivate {
 

@@ -5,8 +5,8 @@
 // into "stream" before it is closed, it adds to that dictionary until memory runs out (21 GB in
 // two minutes for a file of 985 bytes). Nothing at or past the end of a file can be its
 // cross-reference, so the kit reads the offset itself first and refuses such a file.
-#ifndef _BE_PDF_TRAILER_H
-#define _BE_PDF_TRAILER_H
+#ifndef PDF_TRAILER_H
+#define PDF_TRAILER_H
 
 #include <SupportDefs.h>
 

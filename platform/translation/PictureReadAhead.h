@@ -18,8 +18,8 @@
 // every core busy and photos of a hundred megapixels are read one at a time. Beside the next
 // one, the largest files of the few pictures after it are read first: they take the longest, and
 // the loop would otherwise wait for each while the pictures behind it filled the budget.
-#ifndef _BE_PICTURE_READ_AHEAD_H
-#define _BE_PICTURE_READ_AHEAD_H
+#ifndef PICTURE_READ_AHEAD_H
+#define PICTURE_READ_AHEAD_H
 
 #include <SupportDefs.h>
 

@@ -1,7 +1,7 @@
 // Turning one row of 8-bit pixels of one to four bands (grey, grey and alpha, RGB, RGBA) into
 // opaque B_RGB32 pixels: transparency composited over black, the fourth byte 255.
-#ifndef _BE_PIXEL_ROWS_H
-#define _BE_PIXEL_ROWS_H
+#ifndef PIXEL_ROWS_H
+#define PIXEL_ROWS_H
 
 #include <SupportDefs.h>
 

@@ -10,8 +10,8 @@
 // kind, or that has anything wrong or unusual about it (a checksum, a chunk, a compressed stream
 // that does not give exactly the rows of the picture), is left to libvips, which reads it, or
 // fails on it, as it always does.
-#ifndef _BE_PLAIN_PNG_H
-#define _BE_PLAIN_PNG_H
+#ifndef PLAIN_PNG_H
+#define PLAIN_PNG_H
 
 #include <SupportDefs.h>
 

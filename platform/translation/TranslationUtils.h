@@ -1,6 +1,6 @@
 // BTranslationUtils: one-call loading of pictures through a translator roster.
-#ifndef _BE_TRANSLATION_UTILS_H
-#define _BE_TRANSLATION_UTILS_H
+#ifndef TRANSLATION_UTILS_H
+#define TRANSLATION_UTILS_H
 
 #include <SupportDefs.h>
 

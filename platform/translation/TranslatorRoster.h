@@ -2,8 +2,8 @@
 //
 // This platform has one translator, built in: libvips's picture readers, which know every
 // common picture format. There are no translator add-ons to load from folders.
-#ifndef _BE_TRANSLATOR_ROSTER_H
-#define _BE_TRANSLATOR_ROSTER_H
+#ifndef TRANSLATOR_ROSTER_H
+#define TRANSLATOR_ROSTER_H
 
 #include <SupportDefs.h>
 

@@ -22,8 +22,8 @@
 // 4:2:2 or 4:2:0 it keeps them: its bitmap makes its pixels from them when they are first read,
 // and is drawn from them at a half, a quarter or an eighth of its size when it is drawn that
 // small (JpegPixels.h, DeferredPixels.h).
-#ifndef _BE_VIPS_PICTURE_READER_H
-#define _BE_VIPS_PICTURE_READER_H
+#ifndef VIPS_PICTURE_READER_H
+#define VIPS_PICTURE_READER_H
 
 #include <SupportDefs.h>
 

@@ -1,6 +1,6 @@
 // VipsRuntime: the process's one set-up of libvips for reading pictures.
-#ifndef _BE_VIPS_RUNTIME_H
-#define _BE_VIPS_RUNTIME_H
+#ifndef VIPS_RUNTIME_H
+#define VIPS_RUNTIME_H
 
 #include <SupportDefs.h>
 

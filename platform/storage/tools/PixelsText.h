@@ -11,8 +11,8 @@
 //
 // A colour's character is any visible ASCII character but '#'; each may be given once. Every
 // character of a row must be one of the colours.
-#ifndef _STORAGE_PIXELS_TEXT_H
-#define _STORAGE_PIXELS_TEXT_H
+#ifndef PIXELS_TEXT_H
+#define PIXELS_TEXT_H
 
 #include <SupportDefs.h>
 

@@ -18,8 +18,8 @@
 // Numbers are decimal or 0x hexadecimal, with a '-' where negative values are allowed. Texts are
 // in double quotes, with \" \\ \n \t and \xHH. '#' starts a comment that runs to the line's end.
 // Files are found from the folder of the description.
-#ifndef _STORAGE_RESOURCE_DESCRIPTION_H
-#define _STORAGE_RESOURCE_DESCRIPTION_H
+#ifndef RESOURCE_DESCRIPTION_H
+#define RESOURCE_DESCRIPTION_H
 
 #include <SupportDefs.h>
 

@@ -1,7 +1,7 @@
 // What the tests that use a private X server share: a program run on it as a child process, and
 // screenshots of the whole screen read back pixel by pixel.
-#ifndef _XVFB_PROGRAM_H
-#define _XVFB_PROGRAM_H
+#ifndef XVFB_PROGRAM_H
+#define XVFB_PROGRAM_H
 
 #include <cairo.h>
 

@@ -1,8 +1,8 @@
 // XvfbServer: a private X server for one test. It starts Xvfb on a display number the server picks
 // itself (-displayfd, so that tests running side by side never collide), and stops it again; it
 // dies with the test however the test ends, and logs to a file of its own.
-#ifndef _XVFB_SERVER_H
-#define _XVFB_SERVER_H
+#ifndef XVFB_SERVER_H
+#define XVFB_SERVER_H
 
 #include <sys/types.h>
 

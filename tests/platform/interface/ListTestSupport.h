@@ -1,8 +1,8 @@
 // What the list and scroll bar tests share: items of a chosen size that count their drawing, a
 // window that records the messages it gets, and a fixture with a list in a scroll view on the
 // in-memory screen.
-#ifndef _LIST_TEST_SUPPORT_H
-#define _LIST_TEST_SUPPORT_H
+#ifndef LIST_TEST_SUPPORT_H
+#define LIST_TEST_SUPPORT_H
 
 #include "ScreenTest.h"
 

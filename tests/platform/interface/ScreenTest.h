@@ -1,7 +1,7 @@
 // A window on the in-memory screen, and a view that records what happens to it: the fixture of the
 // view and window tests.
-#ifndef _SCREEN_TEST_H
-#define _SCREEN_TEST_H
+#ifndef SCREEN_TEST_H
+#define SCREEN_TEST_H
 
 #include <MemoryDisplay.h>
 #include <Message.h>

@@ -1,7 +1,7 @@
 // Whether the file system of a folder keeps extended attributes in the user namespace, found by
 // trying: tmpfs on old kernels and some overlay set-ups do not.
-#ifndef _TEST_ATTR_SUPPORT_H
-#define _TEST_ATTR_SUPPORT_H
+#ifndef ATTR_SUPPORT_H
+#define ATTR_SUPPORT_H
 
 #include <string>
 

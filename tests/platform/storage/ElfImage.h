@@ -1,6 +1,6 @@
 // Small ELF files made in memory, for reading sections out of well-formed and damaged ones.
-#ifndef _TEST_ELF_IMAGE_H
-#define _TEST_ELF_IMAGE_H
+#ifndef ELF_IMAGE_H
+#define ELF_IMAGE_H
 
 #include <elf.h>
 

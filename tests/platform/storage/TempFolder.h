@@ -1,7 +1,7 @@
 // A fresh folder under the system's temporary folder (or the build tree), removed with everything
 // in it at the end of the test; and small helpers to make files, folders and links in it.
-#ifndef _TEST_TEMP_FOLDER_H
-#define _TEST_TEMP_FOLDER_H
+#ifndef TEMP_FOLDER_H
+#define TEMP_FOLDER_H
 
 #include <gtest/gtest.h>
 

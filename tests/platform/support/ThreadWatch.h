@@ -2,8 +2,8 @@
 // (/proc/self/task/<id>/stat), so that a test tells "that thread waits" from "that thread has not
 // got there yet" without sleeping for a guessed time, which passes when the thread starts late
 // and fails when the machine is busy.
-#ifndef _TEST_THREAD_WATCH_H
-#define _TEST_THREAD_WATCH_H
+#ifndef THREAD_WATCH_H
+#define THREAD_WATCH_H
 
 #include <OS.h>
 

@@ -1,7 +1,7 @@
 // JPEG files written with libjpeg itself, coded as a test asks (sampling, progression, grey), for
 // the tests that compare the kit's reading of JPEGs with libjpeg's.
-#ifndef FRAMELOOM_JPEG_WRITER_H
-#define FRAMELOOM_JPEG_WRITER_H
+#ifndef JPEG_WRITER_H
+#define JPEG_WRITER_H
 
 #include <SupportDefs.h>
 

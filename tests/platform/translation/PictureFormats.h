@@ -2,8 +2,8 @@
 // through), each with a way to write a small picture in it at test time: the left half one
 // colour, the right half another. The reading tests check the colours that come back; the fuzz
 // targets start from these files.
-#ifndef FRAMELOOM_PICTURE_FORMATS_H
-#define FRAMELOOM_PICTURE_FORMATS_H
+#ifndef PICTURE_FORMATS_H
+#define PICTURE_FORMATS_H
 
 #include "TestPictures.h"
 

@@ -1,7 +1,7 @@
 // Pictures made at test time with libvips (and cairo for PDF), a folder to keep them in, and
 // ways to look at the bitmaps read back.
-#ifndef FRAMELOOM_TEST_PICTURES_H
-#define FRAMELOOM_TEST_PICTURES_H
+#ifndef TEST_PICTURES_H
+#define TEST_PICTURES_H
 
 #include <SupportDefs.h>
 
