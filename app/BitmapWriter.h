@@ -10,6 +10,7 @@
 #include <MediaDefs.h>
 #include <MediaFormats.h>
 #include <Messenger.h>
+#include <String.h>
 
 class BBitmap;
 class BBox;
@@ -65,6 +66,8 @@ private:
 	void ChooseFormat(BMessage* msg);
 	void ChooseCodec(BMessage* msg);
 	void DisplayBitmap();
+	// Shows the picture at path in the preview, placed as the movie's frame will have it.
+	void ShowPicture(const BString& path);
 	// Where in the preview a frame of video's size is shown (the window locked).
 	BRect PreviewFrame(const media_raw_video_format& video) const;
 	// The preview's context menu, and the choices it sends (RenderChoices.h).
@@ -102,6 +105,9 @@ private:
 	// Where each picture is placed in the frame and how long it shows; kept for the run.
 	int32 mPlacement;
 	float mHoldSeconds;
+	// The picture the preview shows, shown again when the placement changes; empty while it
+	// shows anything else (a render's last frame, or nothing).
+	BString mPreviewPath;
 	PreviewMenu* mPreviewMenu;
 };
 

@@ -28,6 +28,9 @@ void BitmapWriter::SetPlacement(BMessage* msg)
 		return;
 	mPlacement = placement;
 	MarkChoices();
+	// The picture on show is placed anew, as the movie will have it now.
+	if (mPreviewPath.Length() > 0)
+		ShowPicture(BString(mPreviewPath));
 }
 
 void BitmapWriter::SetHold(BMessage* msg)

@@ -50,7 +50,15 @@ void BitmapWriter::DisplayBitmap()
 		return;
 	}
 	const BString path(item->Text());
+	mWindow->Unlock();
+	ShowPicture(path);
+}
+
+void BitmapWriter::ShowPicture(const BString& path)
+{
 	// The frame the movie would have now, for its shape.
+	if (!mWindowMessenger.LockTarget())
+		return;
 	media_raw_video_format video = mFormat.u.raw_video;
 	SetFrameFormat(mWidthControl->Text(), mHeightControl->Text(), mFpsControl->Text(), video);
 	mWindow->Unlock();
@@ -92,6 +100,7 @@ void BitmapWriter::DisplayBitmap()
 		}
 		mBitmapView->Invalidate(mBitmapView->Bounds());
 		mWindow->Unlock();
+		mPreviewPath = path;
 	}
 	delete placed;
 	delete picture;

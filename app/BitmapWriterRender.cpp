@@ -66,6 +66,8 @@ void BitmapWriter::SetControlsEnabled(bool enabled)
 void BitmapWriter::CreateMovie()
 {
 	RenderStop::Clear();
+	// The preview shows the frames being written from now on.
+	mPreviewPath = "";
 	bool locked;
 	LockWindow(mWindowMessenger, &locked);
 	if (!locked)

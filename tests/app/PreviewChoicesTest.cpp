@@ -232,13 +232,13 @@ TEST_F(PreviewChoices, TheMenuOpensOnTheSecondaryButtonWithOneMarkInEachGroup)
 TEST_F(PreviewChoices, ThePreviewShowsThePictureAsTheFrameWillHaveIt)
 {
 	// A picture four times as wide as high, in the default 768 x 576 frame (the preview's
-	// shape): fitted, it is 80 rows high in the middle of the preview.
+	// shape): fitted, it is 80 rows high in the middle of the preview. Each choice places the
+	// picture on show anew.
 	const std::string wide = Wide("wide.png", 200, 50);
 	Preview(wide);
 	EXPECT_TRUE(Near(PreviewAt(5, 5), kRed, 24)) << "stretched: " << Describe(PreviewAt(5, 5));
 
 	Choose("Fit Inside the Frame");
-	Preview(wide);
 	EXPECT_TRUE(Near(PreviewAt(160, 5), kBlack, 4)) << Describe(PreviewAt(160, 5));
 	EXPECT_TRUE(Near(PreviewAt(160, 235), kBlack, 4)) << Describe(PreviewAt(160, 235));
 	EXPECT_TRUE(Near(PreviewAt(5, 120), kRed, 24)) << Describe(PreviewAt(5, 120));
@@ -249,14 +249,12 @@ TEST_F(PreviewChoices, ThePreviewShowsThePictureAsTheFrameWillHaveIt)
 		<< Describe(PreviewAt(5, 77));
 
 	Choose("Fit on a Blurred Copy");
-	Preview(wide);
 	const Rgb blurred = PreviewAt(5, 5);
 	EXPECT_GT(blurred.red, 60) << Describe(blurred);
 	EXPECT_LT(blurred.red, 160) << Describe(blurred);
 	EXPECT_TRUE(Near(PreviewAt(5, 120), kRed, 24)) << Describe(PreviewAt(5, 120));
 
 	Choose("Fill the Frame");
-	Preview(wide);
 	EXPECT_TRUE(Near(PreviewAt(5, 5), kRed, 24)) << Describe(PreviewAt(5, 5));
 	EXPECT_TRUE(Near(PreviewAt(315, 235), kBlue, 24)) << Describe(PreviewAt(315, 235));
 
@@ -277,6 +275,11 @@ TEST_F(PreviewChoices, ThePreviewShowsThePictureAsTheFrameWillHaveIt)
 	EXPECT_TRUE(Near(PreviewAt(160, 40), kBlack, 12)) << Describe(PreviewAt(160, 40));
 	EXPECT_TRUE(Near(PreviewAt(5, 120), kRed, 30)) << Describe(PreviewAt(5, 120));
 	EXPECT_TRUE(Near(PreviewAt(160, 230), kPanelGray, 4)) << Describe(PreviewAt(160, 230));
+
+	// A choice made then leaves that frame as it is: no picture is on show.
+	Choose("Fill the Frame");
+	EXPECT_TRUE(Near(PreviewAt(160, 10), kPanelGray, 4)) << Describe(PreviewAt(160, 10));
+	EXPECT_TRUE(Near(PreviewAt(160, 40), kBlack, 12)) << Describe(PreviewAt(160, 40));
 }
 
 TEST_F(PreviewChoices, TheMovieHasEveryPicturePlacedAndHeld)
