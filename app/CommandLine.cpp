@@ -170,7 +170,7 @@ void CommandLine::PrintHelp(FILE* out)
 		"  --version              show the version\n"
 		"\n"
 		"Exit status: 0 when the movie was made, 1 when an error line was printed, 2 for a\n"
-		"command line that cannot be used.\n");
+		"command line that cannot be used, 130 when Control-C stopped the render.\n");
 }
 
 status_t CommandLine::SetRender(const char* value)
