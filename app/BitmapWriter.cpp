@@ -81,7 +81,6 @@ void BitmapWriter::ReadyToRun()
 {
 	SetUpFormat();
 	BuildWindow();
-	BuildPreviewMenu();
 }
 
 void BitmapWriter::SetUpFormat()

@@ -136,5 +136,7 @@ void BitmapWriter::BuildWindow()
 	mOutputBox->AddChild(mCreateButton);
 	mCreateButton->SetTarget(this, NULL);
 
+	// The preview's context menu is there before the window can take a click.
+	BuildPreviewMenu();
 	mWindow->Show();
 }

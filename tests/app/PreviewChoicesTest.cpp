@@ -26,6 +26,9 @@ namespace {
 
 using namespace test_pictures;
 
+// How long a wait on the screen may take on a loaded machine before it counts as a failure.
+constexpr bigtime_t kDeadline = 60000000;
+
 // The preview view: 320 x 240 pixels from (20, 30) in the window.
 constexpr float kPreviewLeft = 20;
 constexpr float kPreviewTop = 30;
@@ -67,13 +70,18 @@ protected:
 		return Rgb{c.red, c.green, c.blue};
 	}
 
-	// A click of the secondary button on the preview; the menu it opened, drawn, or NULL.
+	// A click of the secondary button on the preview; the menu it opened, drawn, or NULL. The
+	// menu comes on a thread of its own: it is waited for, up to a deadline a loaded machine
+	// meets.
 	BWindow* OpenMenu()
 	{
 		const BPoint where = PreviewPoint(100, 100);
 		EXPECT_EQ(fScreen.MouseDown(fWindow, where, B_SECONDARY_MOUSE_BUTTON), B_OK);
 		EXPECT_EQ(fScreen.WaitForIdle(fWindow), B_OK);
-		BWindow* popUp = fScreen.ShownPopUp();
+		BWindow* popUp = nullptr;
+		for (const bigtime_t deadline = system_time() + kDeadline;
+			 (popUp = fScreen.ShownPopUp()) == nullptr && system_time() < deadline;)
+			snooze(1000);
 		if (popUp != nullptr) {
 			EXPECT_EQ(fScreen.WaitForIdle(popUp), B_OK);
 		}
@@ -117,15 +125,20 @@ protected:
 				marked.push_back(label);
 		}
 		fScreen.KeyDown(popUp, "\x1b");
-		WaitForPopUpGone();
+		WaitForPopUpGone(popUp);
 		return marked;
 	}
 
-	void WaitForPopUpGone()
+	// The pop-up leaves the screen, then sends the chosen item's message and quits, all on its
+	// own thread: once its looper is gone, the message is on its way.
+	void WaitForPopUpGone(BWindow* popUp)
 	{
-		// The pop-up leaves the screen on its own thread once it has closed.
-		while (fScreen.ShownPopUp() != nullptr)
-			ASSERT_EQ(fScreen.WaitForIdle(fWindow), B_OK);
+		const BMessenger menuWindow(nullptr, popUp);
+		const bigtime_t deadline = system_time() + kDeadline;
+		while (menuWindow.IsValid() && system_time() < deadline)
+			snooze(1000);
+		ASSERT_FALSE(menuWindow.IsValid()) << "the menu never closed";
+		ASSERT_EQ(fScreen.WaitForIdle(fWindow), B_OK);
 	}
 
 	// Opens the menu and clicks the item, as a person chooses it; then waits until the
@@ -149,7 +162,7 @@ protected:
 		ASSERT_TRUE(found) << label;
 		ASSERT_EQ(fScreen.Click(popUp, BPoint((frame.left + frame.right) / 2,
 			(frame.top + frame.bottom) / 2)), B_OK);
-		WaitForPopUpGone();
+		WaitForPopUpGone(popUp);
 		WaitForApp();
 	}
 
@@ -212,7 +225,7 @@ TEST_F(PreviewChoices, TheMenuOpensOnTheSecondaryButtonWithOneMarkInEachGroup)
 		{"3 Seconds Each", false}, {"5 Seconds Each", false}, {"10 Seconds Each", false}};
 	EXPECT_EQ(Items(popUp, MenuOf(popUp)), expected);
 	fScreen.KeyDown(popUp, "\x1b");
-	WaitForPopUpGone();
+	WaitForPopUpGone(popUp);
 
 	Choose("Fill the Frame");
 	EXPECT_EQ(Marked(), (std::vector<std::string>{"Fill the Frame", "One Frame Each"}));

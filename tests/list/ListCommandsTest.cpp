@@ -10,6 +10,8 @@
 #include <MemoryDisplay.h>
 #include <MenuItem.h>
 #include <MessageDrop.h>
+#include <Messenger.h>
+#include <OS.h>
 #include <StringItem.h>
 #include <Window.h>
 
@@ -23,6 +25,9 @@
 #include <vector>
 
 namespace {
+
+// How long a wait on the screen may take on a loaded machine before it counts as a failure.
+constexpr bigtime_t kDeadline = 60000000;
 
 using Entries = std::vector<std::string>;
 
@@ -228,24 +233,30 @@ protected:
 		Idle();
 	}
 
+	// The menu comes on a thread of its own: waited for up to a deadline a loaded machine meets.
 	BWindow* WaitForPopUp()
 	{
 		Idle();
 		BWindow* popUp = nullptr;
-		for (int i = 0; i < 20000 && (popUp = fScreen.ShownPopUp()) == nullptr; i++)
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		for (const bigtime_t deadline = system_time() + kDeadline;
+			 (popUp = fScreen.ShownPopUp()) == nullptr && system_time() < deadline;)
+			snooze(1000);
 		if (popUp != nullptr) {
+			fPopUp = BMessenger(nullptr, popUp);
 			EXPECT_EQ(fScreen.WaitForIdle(popUp), B_OK);
 		}
 		return popUp;
 	}
 
+	// The pop-up leaves the screen, then sends the chosen item's message and quits, all on its
+	// own thread: once its looper is gone, the message is in the list's queue.
 	bool WaitForPopUpGone()
 	{
-		for (int i = 0; i < 20000 && fScreen.ShownPopUp() != nullptr; i++)
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		for (const bigtime_t deadline = system_time() + kDeadline;
+			 fPopUp.IsValid() && system_time() < deadline;)
+			snooze(1000);
 		Idle();
-		return fScreen.ShownPopUp() == nullptr;
+		return !fPopUp.IsValid() && fScreen.ShownPopUp() == nullptr;
 	}
 
 	static BMenu* MenuOf(BWindow* popUp)
@@ -281,6 +292,7 @@ protected:
 	MemoryDisplay fScreen;
 	BWindow* fWindow = nullptr;
 	DDListView* fList = nullptr;
+	BMessenger fPopUp;  // the last pop-up shown
 };
 
 TEST_F(ListCommandsTest, TheMenuOpensAtThePointerWithItsItemsAndNothingHighlighted)
