@@ -77,6 +77,11 @@ void BitmapWriter::CreateMovie()
 
 	BList paths(20);
 
+	// The locking of the whole render: the window stays locked from here until the movie is
+	// closed, and every lock taken for a frame (the preview, the progress bar) nests inside this
+	// one. That keeps the list's entries, whose texts the path list points into, as they are
+	// until the last frame is written; the display still takes Escape and the close button,
+	// which only ask the render to stop (RenderStop.h).
 	if (mWindowMessenger.LockTarget()) {
 		media_raw_video_format& video = mFormat.u.raw_video;
 		SetFrameFormat(mWidthControl->Text(), mHeightControl->Text(), mFpsControl->Text(),

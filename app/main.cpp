@@ -1,3 +1,6 @@
+// Frameloom's program. Its windows open on the real screen (SDL2), which the display library
+// registers by itself (platform/display/DisplayRegistration.cpp, linked whole); a render from
+// the command line installs a screen in memory instead.
 #include "BitmapWriter.h"
 #include "CommandLineProgram.h"
 
