@@ -124,16 +124,17 @@ protected:
 			if (mark)
 				marked.push_back(label);
 		}
+		const BMessenger menuWindow(nullptr, popUp);
 		fScreen.KeyDown(popUp, "\x1b");
-		WaitForPopUpGone(popUp);
+		WaitForPopUpGone(menuWindow);
 		return marked;
 	}
 
 	// The pop-up leaves the screen, then sends the chosen item's message and quits, all on its
-	// own thread: once its looper is gone, the message is on its way.
-	void WaitForPopUpGone(BWindow* popUp)
+	// own thread: once its looper is gone, the message is on its way. The messenger is made
+	// while the pop-up is surely there, before what closes it.
+	void WaitForPopUpGone(const BMessenger& menuWindow)
 	{
-		const BMessenger menuWindow(nullptr, popUp);
 		const bigtime_t deadline = system_time() + kDeadline;
 		while (menuWindow.IsValid() && system_time() < deadline)
 			snooze(1000);
@@ -160,9 +161,10 @@ protected:
 		}
 		popUp->Unlock();
 		ASSERT_TRUE(found) << label;
+		const BMessenger menuWindow(nullptr, popUp);
 		ASSERT_EQ(fScreen.Click(popUp, BPoint((frame.left + frame.right) / 2,
 			(frame.top + frame.bottom) / 2)), B_OK);
-		WaitForPopUpGone(popUp);
+		WaitForPopUpGone(menuWindow);
 		WaitForApp();
 	}
 
@@ -224,8 +226,9 @@ TEST_F(PreviewChoices, TheMenuOpensOnTheSecondaryButtonWithOneMarkInEachGroup)
 		{"One Frame Each", true}, {"1 Second Each", false}, {"2 Seconds Each", false},
 		{"3 Seconds Each", false}, {"5 Seconds Each", false}, {"10 Seconds Each", false}};
 	EXPECT_EQ(Items(popUp, MenuOf(popUp)), expected);
+	const BMessenger menuWindow(nullptr, popUp);
 	fScreen.KeyDown(popUp, "\x1b");
-	WaitForPopUpGone(popUp);
+	WaitForPopUpGone(menuWindow);
 
 	Choose("Fill the Frame");
 	EXPECT_EQ(Marked(), (std::vector<std::string>{"Fill the Frame", "One Frame Each"}));
