@@ -24,6 +24,19 @@ std::unique_ptr<BBitmap> ReadAgain(const std::string& path, int32 width, int32 h
 	return again;
 }
 
+// Two reductions of one size and scale.
+void Copy(const ReducedPixels& from, ReducedPixels& out)
+{
+	for (int32 y = 0; y < out.height; y++) {
+		std::memcpy(reinterpret_cast<uint8*>(out.pixels) + size_t(y) * size_t(out.bytesPerRow),
+			reinterpret_cast<const uint8*>(from.pixels) + size_t(y) * size_t(from.bytesPerRow),
+			size_t(out.width) * 4);
+	}
+	out.offsetX = from.offsetX;
+	out.offsetY = from.offsetY;
+}
+
+// Channel by channel from a towards b by t (0 to 1), opaque.
 uint32 Blend(uint32 a, uint32 b, double t)
 {
 	uint32 result = 0xff000000u;
@@ -82,18 +95,17 @@ status_t RereadPixels::MakePixels(uint8* bits, int32 bytesPerRow) const
 
 status_t RereadPixels::MakeReduced(int32 scale, ReducedPixels& out) const
 {
+	// The one kept, asked for again after another was made.
+	if (scale == fKept->scale) {
+		Copy(*fKept, out);
+		return B_OK;
+	}
 	if (std::unique_ptr<BBitmap> again = ReadAgain(fPath, fWidth, fHeight)) {
 		std::shared_ptr<DeferredPixels> deferred = DeferredPixels::Pending(again.get());
 		std::shared_ptr<const ReducedPixels> reduced
 			= deferred ? deferred->Reduced(scale) : nullptr;
 		if (reduced && reduced->width == out.width && reduced->height == out.height) {
-			for (int32 y = 0; y < out.height; y++) {
-				std::memcpy(out.pixels + size_t(y) * size_t(out.bytesPerRow / 4),
-					reduced->pixels + size_t(y) * size_t(reduced->bytesPerRow / 4),
-					size_t(out.width) * 4);
-			}
-			out.offsetX = reduced->offsetX;
-			out.offsetY = reduced->offsetY;
+			Copy(*reduced, out);
 			return B_OK;
 		}
 	}

@@ -4,9 +4,10 @@
 //
 // Drawn at that reduction or a smaller size, it is the picture as it was read. Anything else (its
 // whole pixels, as Bits() or a copy makes them, or another reduction) is made by reading the file
-// again; when that fails, or the file no longer holds a picture of that size, it is made from the
-// kept pixels scaled up, blurred by as much as they are smaller. Either way every pixel comes
-// from one of the two, never some from each, and the picture is always whole.
+// again; when that fails, or the file no longer holds a picture of that size (for a reduction: a
+// JPEG kept as its coefficients), it is made from the kept pixels scaled up, blurred by as much
+// as they are smaller. Either way every pixel comes from one of the two, never some from each,
+// and the picture is always whole.
 #ifndef REREAD_PIXELS_H
 #define REREAD_PIXELS_H
 

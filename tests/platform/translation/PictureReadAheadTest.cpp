@@ -303,6 +303,23 @@ TEST_F(PictureReadAheadTest, AJpegReadAheadKeepsOnlyThePixelsItsFrameIsDrawnFrom
 		EXPECT_TRUE(FrameOf(picture.get()) == expected[i]);
 		// Drawn from what it holds: its pixels are still to be made.
 		EXPECT_EQ(DeferredPixels::Pending(picture.get()), pending);
+
+		// A finer reduction is the file's own, read again; the one kept is the same after it.
+		const std::shared_ptr<const BPrivate::ReducedPixels> kept = pending->ReducedFor(scale);
+		const std::vector<uint32> keptPixels(kept->pixels,
+			kept->pixels + size_t(kept->bytesPerRow / 4) * size_t(kept->height));
+		if (scale >= 4) {
+			const auto finer = pending->Reduced(scale / 2);
+			const auto ownFiner = DeferredPixels::Pending(own.get())->Reduced(scale / 2);
+			ASSERT_NE(finer, nullptr);
+			ASSERT_NE(ownFiner, nullptr);
+			ASSERT_EQ(finer->height, ownFiner->height);
+			EXPECT_EQ(std::memcmp(finer->pixels, ownFiner->pixels,
+				size_t(finer->bytesPerRow) * size_t(finer->height)), 0);
+			const auto again = pending->Reduced(scale);
+			ASSERT_NE(again, nullptr);
+			EXPECT_TRUE(std::equal(keptPixels.begin(), keptPixels.end(), again->pixels));
+		}
 	}
 	// Of every coding: 4:2:0, 4:2:2 progressive, 4:4:4 and grey, three of each.
 	EXPECT_EQ(kept, 12);
