@@ -56,6 +56,22 @@ std::shared_ptr<const ReducedPixels> DeferredPixels::Reduced(int32 scale)
 	return reduced;
 }
 
+std::shared_ptr<const ReducedPixels> DeferredPixels::ReducedFor(int32 scale)
+{
+	{
+		std::lock_guard<std::mutex> lock(fReducedLock);
+		if (fReduced && fReduced->scale <= scale)
+			return fReduced;
+	}
+	return Reduced(scale);
+}
+
+void DeferredPixels::KeepReduced(std::shared_ptr<const ReducedPixels> reduced)
+{
+	std::lock_guard<std::mutex> lock(fReducedLock);
+	fReduced = std::move(reduced);
+}
+
 int32 DeferredPixels::ScaleFor(double srcWidth, double srcHeight, double dstWidth,
 	double dstHeight)
 {
@@ -85,6 +101,20 @@ std::shared_ptr<DeferredPixels> DeferredPixels::Pending(const BBitmap* bitmap)
 		return nullptr;
 	std::lock_guard<std::mutex> lock(bitmap->fDeferredLock);
 	return bitmap->fDeferred;
+}
+
+bool DeferredPixels::Replace(BBitmap* bitmap, const std::shared_ptr<DeferredPixels>& current,
+	std::shared_ptr<DeferredPixels> replacement)
+{
+	if (bitmap == nullptr || !current || !replacement
+		|| replacement->Width() != current->Width() || replacement->Height() != current->Height())
+		return false;
+	// Under the lock that making the pixels holds: they are made from one source or the other.
+	std::lock_guard<std::mutex> lock(bitmap->fDeferredLock);
+	if (!bitmap->fDeferredPending.load(std::memory_order_acquire) || bitmap->fDeferred != current)
+		return false;
+	bitmap->fDeferred = std::move(replacement);
+	return true;
 }
 
 }  // namespace BPrivate

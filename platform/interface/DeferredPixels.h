@@ -64,6 +64,10 @@ public:
 	// again at that scale costs nothing. Safe from several threads at once.
 	std::shared_ptr<const ReducedPixels> Reduced(int32 scale);
 
+	// For a draw that would ask for Reduced(scale): the kept picture when it is at that scale or
+	// a finer one (more pixels than needed, which the scaler averages), else Reduced(scale).
+	std::shared_ptr<const ReducedPixels> ReducedFor(int32 scale);
+
 	// The largest of 2, 4 and 8 by which a source of srcWidth x srcHeight pixels may shrink
 	// and still have as many pixels as the destination in each direction; 1 when none does.
 	static int32 ScaleFor(double srcWidth, double srcHeight, double dstWidth, double dstHeight);
@@ -76,10 +80,19 @@ public:
 	// The bitmap's source while its pixels are still to be made, else NULL.
 	static std::shared_ptr<DeferredPixels> Pending(const BBitmap* bitmap);
 
+	// Gives the bitmap the source replacement instead of current while its pixels are still to
+	// be made from current; false (nothing changed) otherwise, or for another picture size. A
+	// thread drawing from current meanwhile finishes with it.
+	static bool Replace(BBitmap* bitmap, const std::shared_ptr<DeferredPixels>& current,
+		std::shared_ptr<DeferredPixels> replacement);
+
 protected:
 	// Writes the picture at 1/scale (2, 4 or 8) into out, which the caller has made of the
 	// reduced size, and sets its offsets; B_NO_MEMORY as above.
 	virtual status_t MakeReduced(int32 scale, ReducedPixels& out) const = 0;
+
+	// Keeps reduced as the last one made, as Reduced() would.
+	void KeepReduced(std::shared_ptr<const ReducedPixels> reduced);
 
 private:
 	std::mutex fReducedLock;

@@ -762,14 +762,15 @@ status_t Painter::DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
 	const BRect bounds = bitmap->Bounds();
 	src.OffsetBy(-bounds.left, -bounds.top);
 	// A picture whose pixels are still to be made, drawn at half its size or less, is drawn from
-	// the picture made at that smaller size: its whole size is never made.
+	// the picture made at that smaller size, or from one already made at a size between that and
+	// the whole: its whole size is never made.
 	if (std::shared_ptr<BPrivate::DeferredPixels> deferred =
 			BPrivate::DeferredPixels::Pending(bitmap)) {
 		const int32 scale = BPrivate::DeferredPixels::ScaleFor(double(src.Width()) + 1,
 			double(src.Height()) + 1, double(dst.Width()) + 1, double(dst.Height()) + 1);
 		if (std::shared_ptr<const BPrivate::ReducedPixels> reduced =
-				scale > 1 ? deferred->Reduced(scale) : nullptr) {
-			const float k = 1.0f / float(scale);
+				scale > 1 ? deferred->ReducedFor(scale) : nullptr) {
+			const float k = 1.0f / float(reduced->scale);
 			const float x = float(reduced->offsetX), y = float(reduced->offsetY);
 			const BRect reducedSrc((src.left + x) * k, (src.top + y) * k,
 				(src.right + 1 + x) * k - 1, (src.bottom + 1 + y) * k - 1);

@@ -132,7 +132,8 @@ public:
 	// colour spaces other than B_RGB32 and B_RGBA32, B_NO_MEMORY. A bitmap whose pixels are still
 	// to be made (DeferredPixels.h) and whose src is at least twice the dst each way is drawn from
 	// the picture made at a half, a quarter or an eighth of its size, the smallest that still has
-	// the dst's pixels; otherwise its pixels are made.
+	// the dst's pixels, or a larger one of those its source already holds; otherwise its pixels
+	// are made.
 	status_t DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst);
 	// The same from width x height pixels of memory (pixel (0, 0) at bits).
 	status_t DrawPixels(const void* bits, int32 width, int32 height, int32 bytesPerRow,

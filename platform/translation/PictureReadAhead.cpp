@@ -5,6 +5,7 @@
 #include <JpegPixels.h>
 #include <List.h>
 #include <OS.h>
+#include <RereadPixels.h>
 #include <TranslationUtils.h>
 #include <TranslatorRoster.h>
 #include <WorkerPool.h>
@@ -33,8 +34,9 @@ struct Slot {
 	size_t bytes = 0;
 };
 
-// Makes the pixels the frame will be drawn from, and says how much memory the picture holds.
-size_t Prepare(BBitmap* bitmap, int32 frameWidth, int32 frameHeight)
+// Makes the pixels the frame will be drawn from, and says how much memory the picture holds. A
+// picture drawn from a reduction keeps only that: what it was made from is let go.
+size_t Prepare(BBitmap* bitmap, const std::string& path, int32 frameWidth, int32 frameHeight)
 {
 	if (bitmap == nullptr)
 		return 0;
@@ -42,8 +44,19 @@ size_t Prepare(BBitmap* bitmap, int32 frameWidth, int32 frameHeight)
 		const int32 scale = DeferredPixels::ScaleFor(bitmap->PixelWidth(),
 			bitmap->PixelHeight(), frameWidth, frameHeight);
 		if (scale > 1) {
+			std::shared_ptr<const ReducedPixels> reduced = deferred->Reduced(scale);
+			if (reduced) {
+				std::shared_ptr<RereadPixels> kept;
+				try {
+					kept = std::make_shared<RereadPixels>(path, deferred->Width(),
+						deferred->Height(), reduced);
+				} catch (const std::bad_alloc&) {
+				}
+				if (kept && DeferredPixels::Replace(bitmap, deferred, kept))
+					return kept->Bytes();
+			}
 			size_t bytes = 0;
-			if (std::shared_ptr<const ReducedPixels> reduced = deferred->Reduced(scale))
+			if (reduced)
 				bytes += size_t(reduced->bytesPerRow) * size_t(reduced->height);
 			if (const JpegPixels* jpeg = dynamic_cast<const JpegPixels*>(deferred.get()))
 				bytes += jpeg->Bytes();
@@ -182,7 +195,7 @@ private:
 		// A roster given: read from the file, not taken from a reading.
 		BBitmap* bitmap = BTranslationUtils::GetBitmap(slot.path.c_str(),
 			BTranslatorRoster::Default());
-		const size_t bytes = Prepare(bitmap, fFrameWidth, fFrameHeight);
+		const size_t bytes = Prepare(bitmap, slot.path, fFrameWidth, fFrameHeight);
 		std::lock_guard<std::mutex> lock(fLock);
 		slot.bitmap = bitmap;
 		slot.bytes = bytes;

@@ -8,12 +8,15 @@
 // picture that cannot be read), with its pixels already made at the size the frame draws them:
 // a JPEG kept as its coefficients (DeferredPixels.h) made at the smallest of a half, a quarter or
 // an eighth that still covers the frame in both directions (which covers a picture stretched,
-// fitted or filled into it), any other picture whole. A picture is read as it is at the time of
+// fitted or filled into it), any other picture whole. Such a JPEG then keeps only those pixels
+// (RereadPixels.h): drawn at that size or smaller it is as it was read, and its whole pixels,
+// should they be asked for, are read from its file again, or made from the pixels kept when the
+// file no longer holds that picture's size. Any other picture is read as it is at the time of
 // its reading: a file changed or removed after that is given as it was read.
 //
 // How far ahead it reads is bounded by memory, not by a count of pictures: the pictures read and
-// not yet taken, and those being read (counted at the mean size of those lately read, or twice
-// the size of their file when that is more), stay
+// not yet taken (a JPEG counted by the pixels it keeps), and those being read (counted at the
+// mean size of those lately read, or twice the size of their file when that is more), stay
 // within the budget, except the one asked for next, which is always read. So thumbnails keep
 // every core busy and photos of a hundred megapixels are read one at a time. Beside the next
 // one, the largest files of the few pictures after it are read first: they take the longest, and

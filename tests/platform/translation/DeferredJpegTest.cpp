@@ -206,6 +206,47 @@ TEST(DeferredJpeg, DrawnSmallItLooksAsTheWholePictureDrawn)
 	}
 }
 
+// A picture that holds a reduction is drawn smaller from it, never from a coarser one; one that
+// holds none, or only a coarser one, makes the one the draw asks for.
+TEST(DeferredJpeg, DrawnSmallerAgainItIsDrawnFromTheReductionItHolds)
+{
+	StartVips();
+	TempFolder folder;
+	const std::string path = folder.File("again.jpg");
+	WriteJpeg(path, PhotoLike(kWidth, kHeight, 3), kWidth, kHeight, kCodings[2]);
+	const std::unique_ptr<BBitmap> whole = WholeDecode(path);
+	ASSERT_NE(whole, nullptr);
+	struct Case {
+		int firstWidth, firstHeight;  // drawn first into this, then into 30 x 20
+		int held;  // the reduction held after both
+	} const cases[] = {{0, 0, 8}, {240, 180, 2}, {120, 90, 4}, {60, 40, 8}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE("drawn first into " + std::to_string(c.firstWidth));
+		std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(path.c_str()));
+		ASSERT_NE(picture, nullptr);
+		if (c.firstWidth > 0)
+			Drawn(*picture, c.firstWidth, c.firstHeight);
+		const std::unique_ptr<BBitmap> ours = Drawn(*picture, 30, 20);
+		const std::shared_ptr<BPrivate::DeferredPixels> pending =
+			BPrivate::DeferredPixels::Pending(picture.get());
+		ASSERT_NE(pending, nullptr);
+		EXPECT_EQ(pending->ReducedFor(8)->scale, c.held);
+		const Difference d = Compare(*ours, *Drawn(*whole, 30, 20));
+		EXPECT_LT(d.mean, 3.0);
+		EXPECT_LE(d.largest, 48);
+	}
+	// Held at an eighth, drawn at a half: made at a half.
+	std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(path.c_str()));
+	ASSERT_NE(picture, nullptr);
+	Drawn(*picture, 60, 40);
+	const std::unique_ptr<BBitmap> ours = Drawn(*picture, 240, 180);
+	const std::shared_ptr<BPrivate::DeferredPixels> pending =
+		BPrivate::DeferredPixels::Pending(picture.get());
+	ASSERT_NE(pending, nullptr);
+	EXPECT_EQ(pending->ReducedFor(2)->scale, 2);
+	EXPECT_LT(Compare(*ours, *Drawn(*whole, 240, 180)).mean, 3.0);
+}
+
 // An EXIF orientation turns the picture however small it is drawn.
 TEST(DeferredJpeg, AnOrientedPictureDrawnSmallIsUpright)
 {

@@ -1,20 +1,26 @@
 // Pictures read ahead on the worker pool: GetBitmap() gives the same pictures in the same order
 // as reading each file when asked, for pictures of several formats and sizes (CTest runs these
 // cases once more on a single processor); a picture that cannot be read is NULL in its place;
-// a file changed or removed after it was read ahead is given as it was read; the reading ends
-// with nothing of it left.
+// a file changed or removed after it was read ahead is drawn as it was read; a JPEG read ahead
+// keeps only the pixels its frame is drawn from, and its whole pixels are those of its file read
+// again, or made from the pixels kept when the file is gone; the reading ends with nothing of it
+// left.
 #include "JpegWriter.h"
 #include "TestPictures.h"
 
 #include <Bitmap.h>
+#include <DeferredPixels.h>
 #include <List.h>
 #include <PictureReadAhead.h>
+#include <RereadPixels.h>
 #include <TranslationUtils.h>
 #include <TranslatorRoster.h>
 #include <View.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,7 +34,9 @@
 namespace {
 
 using namespace test_pictures;
+using BPrivate::DeferredPixels;
 using BPrivate::PictureReadAhead;
+using BPrivate::RereadPixels;
 
 constexpr int32 kFrameWidth = 96;
 constexpr int32 kFrameHeight = 72;
@@ -47,6 +55,55 @@ std::vector<uint8> Gradient(int width, int height, int seed)
 		}
 	}
 	return rgb;
+}
+
+// Colour changing slowly everywhere, so that the picture made again from a reduction of it is
+// close to it.
+std::vector<uint8> Smooth(int width, int height, int seed)
+{
+	std::vector<uint8> rgb(size_t(width) * size_t(height) * 3);
+	for (int y = 0; y < height; y++) {
+		for (int x = 0; x < width; x++) {
+			const double u = double(x) / width, v = double(y) / height;
+			uint8* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+			p[0] = uint8(40 + 170 * u + seed * 5);
+			p[1] = uint8(128 + 90 * std::sin(6.0 * v + seed));
+			p[2] = uint8(128 + 90 * std::cos(4.0 * (u + v)));
+		}
+	}
+	return rgb;
+}
+
+struct Difference {
+	int largest = 0;
+	double mean = 0;
+};
+
+// Channel by channel over the whole pixels of two bitmaps of one size.
+Difference Compare(const BBitmap& a, const BBitmap& b)
+{
+	Difference d;
+	EXPECT_EQ(a.Bounds(), b.Bounds());
+	const uint8* pa = static_cast<const uint8*>(a.Bits());
+	const uint8* pb = static_cast<const uint8*>(b.Bits());
+	if (pa == nullptr || pb == nullptr || a.Bounds() != b.Bounds()) {
+		d.largest = 256;
+		return d;
+	}
+	double sum = 0;
+	for (int32 y = 0; y < a.PixelHeight(); y++) {
+		for (int32 x = 0; x < a.PixelWidth(); x++) {
+			for (size_t c = 0; c < 3; c++) {
+				const int delta
+					= std::abs(int(pa[size_t(y) * size_t(a.BytesPerRow()) + size_t(x) * 4 + c])
+						- int(pb[size_t(y) * size_t(b.BytesPerRow()) + size_t(x) * 4 + c]));
+				d.largest = std::max(d.largest, delta);
+				sum += delta;
+			}
+		}
+	}
+	d.mean = sum / (3.0 * double(a.PixelWidth()) * double(a.PixelHeight()));
+	return d;
 }
 
 // The frame the render makes of a picture: the picture stretched over it.
@@ -210,6 +267,131 @@ TEST_F(PictureReadAheadTest, AFileChangedAfterItWasReadIsGivenAsItWasRead)
 		std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(paths[i].c_str()));
 		ASSERT_NE(picture, nullptr) << paths[i];
 		EXPECT_TRUE(FrameOf(picture.get()) == before[i]) << paths[i] << " is not as it was read";
+	}
+}
+
+TEST_F(PictureReadAheadTest, AJpegReadAheadKeepsOnlyThePixelsItsFrameIsDrawnFrom)
+{
+	const std::vector<std::string> paths = Mixed();
+	const std::vector<std::vector<uint8>> expected = ReadEach(paths);
+	const BList list = ListOf(paths);
+	ASSERT_EQ(PictureReadAhead::Start(&list, kFrameWidth, kFrameHeight), B_OK);
+	PictureReadAhead::WaitUntilIdle();
+	int kept = 0;
+	for (size_t i = 0; i < paths.size(); i++) {
+		SCOPED_TRACE(paths[i]);
+		std::unique_ptr<BBitmap> own(
+			BTranslationUtils::GetBitmap(paths[i].c_str(), BTranslatorRoster::Default()));
+		std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(paths[i].c_str()));
+		ASSERT_NE(own, nullptr);
+		ASSERT_NE(picture, nullptr);
+		const int32 scale = DeferredPixels::ScaleFor(own->PixelWidth(), own->PixelHeight(),
+			kFrameWidth, kFrameHeight);
+		// Read as its coefficients and drawn from a reduction: only that reduction is held.
+		if (DeferredPixels::Pending(own.get()) == nullptr || scale == 1) {
+			EXPECT_EQ(DeferredPixels::Pending(picture.get()), nullptr);
+			continue;
+		}
+		std::shared_ptr<DeferredPixels> pending = DeferredPixels::Pending(picture.get());
+		const RereadPixels* reread = dynamic_cast<const RereadPixels*>(pending.get());
+		ASSERT_NE(reread, nullptr) << "still holds what it was made from";
+		const size_t reducedBytes = size_t((own->PixelWidth() + scale - 1) / scale) * 4
+			* size_t((own->PixelHeight() + scale - 1) / scale);
+		EXPECT_EQ(reread->Bytes(), reducedBytes);
+		EXPECT_EQ(pending->ReducedFor(scale)->scale, scale);
+		kept++;
+		EXPECT_TRUE(FrameOf(picture.get()) == expected[i]);
+		// Drawn from what it holds: its pixels are still to be made.
+		EXPECT_EQ(DeferredPixels::Pending(picture.get()), pending);
+
+		// A finer reduction is the file's own, read again; the one kept is the same after it.
+		const std::shared_ptr<const BPrivate::ReducedPixels> kept = pending->ReducedFor(scale);
+		const std::vector<uint32> keptPixels(kept->pixels,
+			kept->pixels + size_t(kept->bytesPerRow / 4) * size_t(kept->height));
+		if (scale >= 4) {
+			const auto finer = pending->Reduced(scale / 2);
+			const auto ownFiner = DeferredPixels::Pending(own.get())->Reduced(scale / 2);
+			ASSERT_NE(finer, nullptr);
+			ASSERT_NE(ownFiner, nullptr);
+			ASSERT_EQ(finer->height, ownFiner->height);
+			EXPECT_EQ(std::memcmp(finer->pixels, ownFiner->pixels,
+				size_t(finer->bytesPerRow) * size_t(finer->height)), 0);
+			const auto again = pending->Reduced(scale);
+			ASSERT_NE(again, nullptr);
+			EXPECT_TRUE(std::equal(keptPixels.begin(), keptPixels.end(), again->pixels));
+		}
+	}
+	// Of every coding: 4:2:0, 4:2:2 progressive, 4:4:4 and grey, three of each.
+	EXPECT_EQ(kept, 12);
+}
+
+TEST_F(PictureReadAheadTest, TheWholePictureOfAJpegReadAheadIsItsFileReadAgainOrItsReduction)
+{
+	const JpegCoding k420{"4:2:0", 2, 2, false, false};
+	const JpegCoding k422Progressive{"4:2:2 progressive", 2, 1, true, false};
+	const JpegCoding kGrey{"grey", 1, 1, false, true};
+	struct Picture {
+		int width, height;
+		const JpegCoding* coding;
+		int scale;  // the reduction its frame is drawn from
+	} const pictures[] = {
+		{801, 603, &k420, 8}, {389, 301, &k422Progressive, 4}, {230, 150, &kGrey, 2},
+	};
+	// As it is, removed, rewritten with a picture of another size, and with another picture
+	// of its size.
+	enum Change { kNone, kRemoved, kResized, kReplaced };
+	for (const Change change : {kNone, kRemoved, kResized, kReplaced}) {
+		std::vector<std::string> paths;
+		std::vector<std::unique_ptr<BBitmap>> own;
+		for (const Picture& p : pictures) {
+			paths.push_back(fFolder.File("whole" + std::to_string(paths.size()) + ".jpg"));
+			WriteJpeg(paths.back(), Smooth(p.width, p.height, int(paths.size())), p.width,
+				p.height, *p.coding);
+			own.emplace_back(
+				BTranslationUtils::GetBitmap(paths.back().c_str(), BTranslatorRoster::Default()));
+			ASSERT_NE(own.back(), nullptr);
+			ASSERT_NE(DeferredPixels::Pending(own.back().get()), nullptr) << paths.back();
+		}
+		const BList list = ListOf(paths);
+		ASSERT_EQ(PictureReadAhead::Start(&list, kFrameWidth, kFrameHeight), B_OK);
+		PictureReadAhead::WaitUntilIdle();
+		std::vector<std::unique_ptr<BBitmap>> replaced;
+		for (size_t i = 0; i < paths.size(); i++) {
+			const Picture& p = pictures[i];
+			if (change == kRemoved)
+				std::filesystem::remove(paths[i]);
+			if (change == kResized) {
+				WriteJpeg(paths[i], Smooth(p.width + 16, p.height, 7), p.width + 16, p.height,
+					*p.coding);
+			}
+			if (change == kReplaced) {
+				WriteJpeg(paths[i], Gradient(p.width, p.height, 7), p.width, p.height,
+					*p.coding);
+			}
+			replaced.emplace_back(
+				BTranslationUtils::GetBitmap(paths[i].c_str(), BTranslatorRoster::Default()));
+		}
+		for (size_t i = 0; i < paths.size(); i++) {
+			SCOPED_TRACE(paths[i] + ", change " + std::to_string(change));
+			std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(paths[i].c_str()));
+			ASSERT_NE(picture, nullptr);
+			ASSERT_NE(dynamic_cast<const RereadPixels*>(
+				DeferredPixels::Pending(picture.get()).get()), nullptr);
+			ASSERT_NE(picture->Bits(), nullptr);
+			EXPECT_EQ(DeferredPixels::Pending(picture.get()), nullptr);
+			if (change == kNone || change == kReplaced) {
+				// Read again: exactly the file's own whole picture, as it is now.
+				const BBitmap& now = change == kNone ? *own[i] : *replaced[i];
+				EXPECT_EQ(Compare(*picture, now).largest, 0);
+			} else {
+				// Made from the reduction: the picture blurred by the scale it was kept at, of
+				// slowly changing colour. A misplaced row or a shifted grid is far off.
+				const Difference d = Compare(*picture, *own[i]);
+				EXPECT_LT(d.mean, 1.0) << "scale " << pictures[i].scale;
+				EXPECT_LE(d.largest, 8) << "scale " << pictures[i].scale;
+			}
+		}
+		PictureReadAhead::Stop();
 	}
 }
 

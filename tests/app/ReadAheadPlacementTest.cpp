@@ -1,0 +1,154 @@
+// A JPEG read ahead for the render keeps only the picture reduced for its frame, and every
+// placement draws from that: the file removed meanwhile, the frame is the one the picture read
+// from its file makes, and nothing of the whole picture or another reduction is made for it.
+#include <PicturePlacer.h>
+#include <RenderChoices.h>
+
+#include <JpegWriter.h>
+#include <TestPictures.h>
+
+#include <Bitmap.h>
+#include <DeferredPixels.h>
+#include <List.h>
+#include <PictureReadAhead.h>
+#include <TranslationUtils.h>
+#include <TranslatorRoster.h>
+#include <View.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace test_pictures;
+using BPrivate::DeferredPixels;
+using BPrivate::PictureReadAhead;
+
+constexpr int32 kFrameWidth = 160;
+constexpr int32 kFrameHeight = 120;
+
+// Smooth light with fine stripes and hard edges in it, so that a picture drawn from the wrong
+// part or at the wrong scale cannot look the same.
+std::vector<uint8> Detailed(int width, int height)
+{
+	std::vector<uint8> rgb(size_t(width) * size_t(height) * 3);
+	for (int y = 0; y < height; y++) {
+		for (int x = 0; x < width; x++) {
+			uint8* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+			p[0] = uint8(30 + 200 * x / width);
+			p[1] = uint8(128 + 100 * std::sin(x * 0.05) * std::cos(y * 0.03));
+			p[2] = uint8((x / 40 + y / 30) % 3 == 0 ? 230 : 40 + 150 * y / height);
+		}
+	}
+	return rgb;
+}
+
+std::vector<uint8> Placed(const BBitmap* picture, int32 placement)
+{
+	BBitmap frame(BRect(0, 0, kFrameWidth - 1, kFrameHeight - 1), B_BITMAP_ACCEPTS_VIEWS,
+		B_RGB32);
+	BView* view = new BView(frame.Bounds(), "frame", B_FOLLOW_NONE, B_WILL_DRAW);
+	frame.AddChild(view);
+	frame.Lock();
+	PicturePlacer(placement).Draw(view, picture, frame.Bounds());
+	view->Sync();
+	frame.Unlock();
+	const uint8* bits = static_cast<const uint8*>(frame.Bits());
+	std::vector<uint8> pixels(bits, bits + frame.BitsLength());
+	frame.RemoveChild(view);
+	delete view;
+	return pixels;
+}
+
+TEST(ReadAheadPlacement, EveryPlacementDrawsFromTheReductionKeptForTheFrame)
+{
+	StartVips();
+	TempFolder folder;
+	const JpegCoding k420{"4:2:0", 2, 2, false, false};
+	const JpegCoding k422Progressive{"4:2:2 progressive", 2, 1, true, false};
+	const JpegCoding kGrey{"grey", 1, 1, false, true};
+	struct Picture {
+		int width, height;
+		const JpegCoding* coding;
+	} const pictures[] = {
+		{1003, 757, &k420},  // the frame's shape, from a quarter
+		{1400, 500, &k422Progressive},  // wide: bars above and below, cut at the sides
+		{420, 1000, &kGrey},  // tall, from a half
+		{1300, 980, &k422Progressive},  // from an eighth
+	};
+	const int32 placements[] = {kPlaceStretch, kPlaceFit, kPlaceFill, kPlaceBlur};
+	std::vector<std::string> paths;
+	// Each picture drawn in each placement as read from its file, once for each placement: a
+	// bitmap drawn once holds that reduction.
+	std::vector<std::vector<uint8>> own;
+	for (const Picture& p : pictures) {
+		paths.push_back(folder.File("placed" + std::to_string(paths.size()) + ".jpg"));
+		WriteJpeg(paths.back(), Detailed(p.width, p.height), p.width, p.height, *p.coding);
+		for (const int32 placement : placements) {
+			std::unique_ptr<BBitmap> read(
+				BTranslationUtils::GetBitmap(paths.back().c_str(), BTranslatorRoster::Default()));
+			ASSERT_NE(read, nullptr);
+			own.push_back(Placed(read.get(), placement));
+		}
+	}
+
+	BList list;
+	for (const std::string& path : paths)
+		list.AddItem(const_cast<char*>(path.c_str()));
+	ASSERT_EQ(PictureReadAhead::Start(&list, kFrameWidth, kFrameHeight), B_OK);
+	PictureReadAhead::WaitUntilIdle();
+	// Nothing can be read again from the files now.
+	for (const std::string& path : paths)
+		std::filesystem::remove(path);
+	for (size_t i = 0; i < paths.size(); i++) {
+		std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(paths[i].c_str()));
+		ASSERT_NE(picture, nullptr) << paths[i];
+		std::shared_ptr<DeferredPixels> pending = DeferredPixels::Pending(picture.get());
+		ASSERT_NE(pending, nullptr) << paths[i];
+		const int32 scale = DeferredPixels::ScaleFor(picture->PixelWidth(),
+			picture->PixelHeight(), kFrameWidth, kFrameHeight);
+		const std::shared_ptr<const BPrivate::ReducedPixels> kept = pending->ReducedFor(8);
+		ASSERT_NE(kept, nullptr);
+		EXPECT_EQ(kept->scale, scale) << paths[i];
+		for (size_t k = 0; k < std::size(placements); k++) {
+			const int32 placement = placements[k];
+			SCOPED_TRACE(paths[i] + ", placement " + std::to_string(placement));
+			const std::vector<uint8> ours = Placed(picture.get(), placement);
+			const std::vector<uint8>& theirs = own[i * std::size(placements) + k];
+			ASSERT_EQ(ours.size(), theirs.size());
+			int largest = 0;
+			double sum = 0;
+			for (size_t b = 0; b < ours.size(); b++) {
+				if (b % 4 == 3)
+					continue;
+				const int delta = std::abs(int(ours[b]) - int(theirs[b]));
+				largest = std::max(largest, delta);
+				sum += delta;
+			}
+			const double mean = sum / (double(ours.size()) * 0.75);
+			if (placement == kPlaceStretch || placement == kPlaceFill) {
+				// Both drawn from the reduction the frame asks for.
+				EXPECT_EQ(largest, 0);
+			} else {
+				// The picture read on its own is drawn from a smaller reduction when it is smaller
+				// in the frame: within the rounding between two reductions.
+				EXPECT_LT(mean, 3.0);
+				EXPECT_LE(largest, 48);
+			}
+			// Still drawn from the reduction kept, and nothing else made.
+			EXPECT_EQ(DeferredPixels::Pending(picture.get()), pending);
+			EXPECT_EQ(pending->ReducedFor(8), kept);
+		}
+	}
+	PictureReadAhead::Stop();
+}
+
+}  // namespace
