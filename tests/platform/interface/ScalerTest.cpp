@@ -99,9 +99,10 @@ TEST(Scaler, WorkersAreKeptAndNoMoreThanTheUsableCores)
 	set_scale_threads(8);
 	picture.Scale(kOutWidth, kOutHeight, ScaleAlpha::kOpaque);
 	// The caller runs a band itself; the workers are the support kit's pool's, which starts one
-	// more while none is idle, up to the usable cores.
+	// more while none is idle, up to the usable cores. How many that makes depends on how soon
+	// the first ones are idle again, so only the first one is sure.
 	const int workers = Threads("worker");
-	EXPECT_GE(workers, std::min(cores, 8) - 1);
+	EXPECT_GE(workers, 1);
 	EXPECT_LE(workers, cores);
 	const int before = Threads();
 	for (int i = 0; i < 10; i++)
