@@ -104,13 +104,14 @@ TEST(Scaler, WorkersAreKeptAndNoMoreThanTheUsableCores)
 	const int workers = Threads("worker");
 	EXPECT_GE(workers, 1);
 	EXPECT_LE(workers, cores);
-	const int before = Threads();
+	// Scaling again starts no thread but the pool's (others of the process may end meanwhile).
+	const int others = Threads() - workers;
 	for (int i = 0; i < 10; i++)
 		picture.Scale(kOutWidth, kOutHeight, ScaleAlpha::kOpaque);
 	const int kept = Threads("worker");
 	EXPECT_GE(kept, workers);
 	EXPECT_LE(kept, cores);
-	EXPECT_EQ(Threads() - before, kept - workers);
+	EXPECT_LE(Threads() - kept, others);
 }
 
 TEST(Scaler, OneUsableCoreStartsNoThread)
