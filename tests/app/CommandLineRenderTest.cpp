@@ -6,6 +6,7 @@
 
 #include <MediaTestSupport.h>
 #include <MovieReader.h>
+#include <ShellCommand.h>
 #include <XvfbProgram.h>
 
 #include <FormatCatalog.h>
@@ -17,10 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <pty.h>
@@ -35,19 +34,6 @@ namespace {
 
 using namespace test_pictures;
 
-// text in single quotes for the shell.
-std::string Quoted(const std::string& text)
-{
-	std::string quoted = "'";
-	for (char c : text) {
-		if (c == '\'')
-			quoted += "'\\''";
-		else
-			quoted += c;
-	}
-	return quoted + "'";
-}
-
 struct Outcome {
 	int status = -1;
 	std::string out;
@@ -61,11 +47,11 @@ Outcome RunFrameloom(const std::string& folder, const std::vector<std::string>& 
 	const std::string& input = "")
 {
 	const std::string out = folder + "/standard output.txt";
-	std::string command = "cd " + Quoted(folder)
-		+ " && exec env -u DISPLAY -u WAYLAND_DISPLAY " + Quoted(FRAMELOOM_COMMAND);
+	std::string command = "cd " + shell_quoted(folder)
+		+ " && exec env -u DISPLAY -u WAYLAND_DISPLAY " + shell_quoted(FRAMELOOM_COMMAND);
 	for (const std::string& argument : arguments)
-		command += " " + Quoted(argument);
-	command += " >" + Quoted(out);
+		command += " " + shell_quoted(argument);
+	command += " >" + shell_quoted(out);
 	XvfbProgram program;
 	Outcome outcome;
 	if (!program.Start("", {"/bin/sh", "-c", command}))
@@ -88,10 +74,10 @@ Outcome RunFrameloom(const std::string& folder, const std::vector<std::string>& 
 Outcome RunOnTerminal(const std::string& folder, const std::vector<std::string>& arguments,
 	const std::function<bool(const std::string&)>& interruptWhen = nullptr)
 {
-	std::string command = "cd " + Quoted(folder)
-		+ " && exec env -u DISPLAY -u WAYLAND_DISPLAY " + Quoted(FRAMELOOM_COMMAND);
+	std::string command = "cd " + shell_quoted(folder)
+		+ " && exec env -u DISPLAY -u WAYLAND_DISPLAY " + shell_quoted(FRAMELOOM_COMMAND);
 	for (const std::string& argument : arguments)
-		command += " " + Quoted(argument);
+		command += " " + shell_quoted(argument);
 	command += " </dev/null >/dev/null";
 	Outcome outcome;
 	int terminal = -1;
@@ -123,23 +109,6 @@ Outcome RunOnTerminal(const std::string& folder, const std::vector<std::string>&
 	for (size_t at; (at = outcome.errors.find("\r\n")) != std::string::npos;)
 		outcome.errors.replace(at, 2, "\n");
 	return outcome;
-}
-
-std::string Probe(const std::string& entries, const std::string& movie)
-{
-	const std::string command = "ffprobe -v error -show_entries " + entries
-		+ " -of default=noprint_wrappers=1:nokey=1 " + Quoted(movie);
-	FILE* output = popen(command.c_str(), "r");
-	if (output == nullptr)
-		return "";
-	std::string text;
-	char buffer[256];
-	while (fgets(buffer, sizeof(buffer), output) != nullptr)
-		text += buffer;
-	pclose(output);
-	while (!text.empty() && text.back() == '\n')
-		text.pop_back();
-	return text;
 }
 
 const std::vector<Rgb> kColours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
@@ -208,9 +177,10 @@ TEST_F(CommandLineRender, AMovieIsMadeWithNoDisplayInTheFormatCodecSizeAndRateAs
 		EXPECT_EQ(outcome.out, "");
 
 		const std::string movie = fFolder.File(c.output);
-		EXPECT_EQ(Probe("format=format_name", movie), c.container);
-		EXPECT_EQ(Probe("stream=codec_name,width,height", movie), std::string(c.codec) + "\n"
-			+ std::to_string(c.width) + "\n" + std::to_string(c.height));
+		EXPECT_EQ(probe_video(movie, "format=format_name"), c.container);
+		EXPECT_EQ(probe_video(movie, "stream=codec_name,width,height"),
+			std::string(c.codec) + "\n" + std::to_string(c.width) + "\n"
+				+ std::to_string(c.height));
 		const ReadMovie read = read_movie(movie);
 		ASSERT_TRUE(read.opened) << read.error;
 		EXPECT_EQ(read.codec, c.codec);
@@ -234,7 +204,7 @@ TEST_F(CommandLineRender, PicturesArePlacedAndHeldAsTheOptionsAsk)
 	EXPECT_EQ(outcome.errors, "");
 	const std::string movie = fFolder.File("held.mp4");
 	// Each picture 1.5 s at 5 frames a second: 7.5 frames, rounded to 8; two of them, 3.2 s.
-	EXPECT_NEAR(std::atof(Probe("format=duration", movie).c_str()), 3.2, 0.1);
+	EXPECT_NEAR(std::atof(probe_video(movie, "format=duration").c_str()), 3.2, 0.1);
 
 	const ReadMovie read = read_movie(movie);
 	ASSERT_TRUE(read.opened) << read.error;
@@ -382,11 +352,8 @@ TEST_F(CommandLineRender, ControlCPartWayStopsTheRenderLeavingWhatWasAtThePath)
 		EXPECT_EQ(outcome.errors.find("ERROR:  "), std::string::npos) << outcome.errors;
 		EXPECT_EQ(ReadFile(movie), older);
 		// Nothing but the picture and what was at the output path.
-		std::vector<std::string> left;
-		for (const auto& entry : std::filesystem::directory_iterator(fFolder.Path()))
-			left.push_back(entry.path().filename().string());
-		std::sort(left.begin(), left.end());
-		EXPECT_EQ(left, (std::vector<std::string>{"movie.avi", "photo.png"}));
+		EXPECT_EQ(folder_entries(fFolder.Path()),
+			(std::vector<std::string>{"movie.avi", "photo.png"}));
 		break;
 	}
 }

@@ -4,6 +4,7 @@
 #include "EndToEndHarness.h"
 
 #include <MovieReader.h>
+#include <ShellCommand.h>
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,8 @@ TEST(CommandLineWindow, PicturesGivenAsArgumentsAreListedInTheirOrder)
 	}
 
 	// Relative names from the current folder, and one absolute, as a file manager gives them.
-	const std::string command = "cd " + Quoted(folder.Path()) + " && exec " + FRAMELOOM_COMMAND
-		+ " " + Quoted(names[0]) + " " + Quoted(names[1]) + " " + Quoted(folder.File(names[2]));
+	const std::string command = "cd " + shell_quoted(folder.Path()) + " && exec " + FRAMELOOM_COMMAND
+		+ " " + shell_quoted(names[0]) + " " + shell_quoted(names[1]) + " " + shell_quoted(folder.File(names[2]));
 	XvfbProgram program;
 	ASSERT_TRUE(program.Start(server.Display(), {"/bin/sh", "-c", command},
 		{{"HOME", folder.Path()}}));

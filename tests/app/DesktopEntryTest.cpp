@@ -3,6 +3,7 @@
 // translation kit reads, as the desktop's own MIME database names the files), and the manual
 // page as man shows it.
 #include <PictureFormats.h>
+#include <ShellCommand.h>
 
 #include <gtest/gtest.h>
 
@@ -18,32 +19,6 @@
 namespace {
 
 using namespace test_pictures;
-
-// What a command printed on standard output (and, with errors, on standard error), and its
-// exit status.
-std::string Output(const std::string& command, int* status = nullptr)
-{
-	FILE* output = popen(command.c_str(), "r");
-	if (output == nullptr)
-		return "";
-	std::string text;
-	char buffer[4096];
-	size_t length;
-	while ((length = fread(buffer, 1, sizeof(buffer), output)) > 0)
-		text.append(buffer, length);
-	const int result = pclose(output);
-	if (status != nullptr)
-		*status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-	return text;
-}
-
-std::string Quoted(const std::string& text)
-{
-	std::string quoted = "'";
-	for (char c : text)
-		quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-	return quoted + "'";
-}
 
 std::string EntryValue(const std::string& path, const std::string& key)
 {
@@ -89,7 +64,7 @@ TEST_F(DesktopEntry, TheEntryStartsTheCommandWithTheFilesAndOffersItForEveryPict
 	EXPECT_EQ(std::filesystem::canonical(command),
 		std::filesystem::canonical(Installed("bin/Frameloom")));
 	int status;
-	EXPECT_EQ(Output(Quoted(command) + " --version", &status), "0.1.0\n");
+	EXPECT_EQ(command_output(shell_quoted(command) + " --version", &status), "0.1.0\n");
 	EXPECT_EQ(status, 0);
 
 	const std::string entry = Installed("share/applications/frameloom.desktop");
@@ -104,7 +79,7 @@ TEST_F(DesktopEntry, TheEntryStartsTheCommandWithTheFilesAndOffersItForEveryPict
 	const std::string database = "/usr/share/mime";
 	if (!std::filesystem::exists(database + "/aliases"))
 		GTEST_SKIP() << "no MIME database here (package shared-mime-info)";
-	const std::string aliases = Output("cat " + database + "/aliases");
+	const std::string aliases = command_output("cat " + database + "/aliases");
 	for (const std::string& type : offered) {
 		EXPECT_TRUE(std::filesystem::exists(database + "/" + type + ".xml")
 			|| aliases.find("\n" + type + " ") != std::string::npos
@@ -119,7 +94,7 @@ TEST_F(DesktopEntry, TheEntryStartsTheCommandWithTheFilesAndOffersItForEveryPict
 	for (const PictureFormat& format : PictureFormats()) {
 		SCOPED_TRACE(format.name);
 		const std::string path = format.write(folder, 24, 16);
-		std::string type = Output("gio info -a standard::content-type " + Quoted(path)
+		std::string type = command_output("gio info -a standard::content-type " + shell_quoted(path)
 			+ " 2>/dev/null | sed -n 's/^ *standard::content-type: //p'");
 		while (!type.empty() && type.back() == '\n')
 			type.pop_back();
@@ -140,10 +115,10 @@ TEST_F(DesktopEntry, TheManualPageShowsEveryOptionAndTheExitStatuses)
 	const std::string page = Installed("share/man/man1/frameloom.1.gz");
 	ASSERT_TRUE(std::filesystem::exists(page));
 	int status;
-	const std::string shown = Output("MANWIDTH=80 man -l " + Quoted(page) + " 2>&1", &status);
+	const std::string shown = command_output("MANWIDTH=80 man -l " + shell_quoted(page) + " 2>&1", &status);
 	EXPECT_EQ(status, 0) << shown;
 	// man's own check of the page: nothing to say.
-	EXPECT_EQ(Output("MANWIDTH=80 man --warnings -l " + Quoted(page) + " 2>&1 >/dev/null"), "");
+	EXPECT_EQ(command_output("MANWIDTH=80 man --warnings -l " + shell_quoted(page) + " 2>&1 >/dev/null"), "");
 	for (const char* part : {"NAME", "SYNOPSIS", "DESCRIPTION", "THE WINDOW", "OPTIONS",
 		"EXIT STATUS", "EXAMPLES", "--render OUTPUT", "--format NAME", "--codec NAME",
 		"--size WIDTHxHEIGHT", "--fps N", "--quality N", "--list", "--help", "--version",

@@ -4,6 +4,7 @@
 #include "EndToEndHarness.h"
 #include "ProcessUsage.h"
 
+#include <MediaTestSupport.h>
 #include <MovieReader.h>
 
 #include <Errors.h>
@@ -28,21 +29,6 @@ namespace fs = std::filesystem;
 const std::string kOldMovie = "an older movie that must survive\n";
 // The user the program runs as when it must not be root (root may write anywhere).
 constexpr uid_t kNobody = 65534;
-
-std::vector<std::string> Names(const std::string& folder)
-{
-	std::vector<std::string> names;
-	for (const auto& entry : fs::directory_iterator(folder))
-		names.push_back(entry.path().filename().string());
-	std::sort(names.begin(), names.end());
-	return names;
-}
-
-std::string Contents(const std::string& path)
-{
-	const std::vector<char> bytes = ReadFile(path);
-	return std::string(bytes.begin(), bytes.end());
-}
 
 // Whether a child of this process may take on that user's ids.
 bool CanBecome(uid_t user)
@@ -119,26 +105,26 @@ TEST_F(EndToEndFaults, KilledMidRenderThenStartedAgainInTheSameFolder)
 	const std::string output = fFolder.File("output");
 	fs::create_directory(output);
 	const std::string movie = output + "/movie.avi";
-	const auto replaced = [&] { return Contents(movie) != kOldMovie; };
+	const auto replaced = [&] { return read_whole_file(movie) != kOldMovie; };
 	// The older movie put back before each try: a render over before it is caught replaces it.
 	const auto putBack = [&] { WriteFile(movie, kOldMovie); };
 	PrepareFields(movie);
 	int count = 0;
 	ASSERT_TRUE(HoldGrowingRender(LargePictures(12), output, putBack, replaced, &count));
 	fProgram.Kill();
-	EXPECT_EQ(Contents(movie), kOldMovie);
-	EXPECT_EQ(Names(output), std::vector<std::string>{"movie.avi"});
+	EXPECT_EQ(read_whole_file(movie), kOldMovie);
+	EXPECT_EQ(folder_entries(output), std::vector<std::string>{"movie.avi"});
 
 	// Started again, the same movie: the older one stays whole while the new one is written.
 	ASSERT_NO_FATAL_FAILURE(StartProgram());
 	PrepareFields(movie);
 	ASSERT_TRUE(HoldGrowingRender(LargePictures(12), output, putBack, replaced, &count));
-	EXPECT_EQ(Contents(movie), kOldMovie) << "replaced before the new movie was whole";
-	EXPECT_EQ(Names(output), std::vector<std::string>{"movie.avi"});
+	EXPECT_EQ(read_whole_file(movie), kOldMovie) << "replaced before the new movie was whole";
+	EXPECT_EQ(folder_entries(output), std::vector<std::string>{"movie.avi"});
 	ReleaseRender();
 
 	ASSERT_TRUE(WaitForRenderEnd(replaced)) << ReadText(fErrors);
-	EXPECT_EQ(Names(output), std::vector<std::string>{"movie.avi"});
+	EXPECT_EQ(folder_entries(output), std::vector<std::string>{"movie.avi"});
 	const ReadMovie read = read_movie(movie);
 	ASSERT_TRUE(read.opened) << read.error;
 	EXPECT_EQ(read.frames, count);
@@ -172,7 +158,7 @@ TEST_F(EndToEndFaults, OutputFolderMadeReadOnlyMidRender)
 		ASSERT_NO_FATAL_FAILURE(StartProgram(kNobody));
 	}
 	PrepareFields(movie);
-	const auto replaced = [&] { return Contents(movie) != kOldMovie; };
+	const auto replaced = [&] { return read_whole_file(movie) != kOldMovie; };
 	// A render over before it is caught replaced the older movie: it is put back, that user's.
 	const auto putBack = [&] {
 		WriteFile(movie, kOldMovie);
@@ -195,8 +181,8 @@ TEST_F(EndToEndFaults, OutputFolderMadeReadOnlyMidRender)
 	EXPECT_NE(ReadText(fErrors).find(strerror(B_PERMISSION_DENIED)), std::string::npos)
 		<< ReadText(fErrors);
 	fs::permissions(output, fs::perms(0755));
-	EXPECT_EQ(Contents(movie), kOldMovie);
-	EXPECT_EQ(Names(output), std::vector<std::string>{"movie.avi"});
+	EXPECT_EQ(read_whole_file(movie), kOldMovie);
+	EXPECT_EQ(folder_entries(output), std::vector<std::string>{"movie.avi"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "EndToEndHarness.h"
 
 #include <ProcessUsage.h>
+#include <ShellCommand.h>
 
 #include <algorithm>
 #include <csignal>
@@ -128,18 +129,6 @@ std::string ReadText(const std::string& path)
 	return text.str();
 }
 
-std::string Quoted(const std::string& text)
-{
-	std::string quoted = "'";
-	for (char c : text) {
-		if (c == '\'')
-			quoted += "'\\''";
-		else
-			quoted += c;
-	}
-	return quoted + "'";
-}
-
 void EndToEnd::SetUp()
 {
 	if (!fServer.Start(1024, 768))
@@ -215,7 +204,7 @@ bool EndToEnd::Click(Point p)
 bool EndToEnd::TypeInto(Point field, const std::string& text)
 {
 	return Click(field) && X("xdotool key ctrl+a") && X("xdotool type --delay 5 "
-		+ Quoted(text));
+		+ shell_quoted(text));
 }
 
 bool EndToEnd::DropFiles(const std::vector<std::string>& paths)
@@ -223,14 +212,14 @@ bool EndToEnd::DropFiles(const std::vector<std::string>& paths)
 	std::string command = std::string(XDND_SOURCE) + " " + std::to_string(kListPoint.x)
 		+ " " + std::to_string(kListPoint.y) + " files";
 	for (const std::string& path : paths)
-		command += " " + Quoted(path);
+		command += " " + shell_quoted(path);
 	return X(command);
 }
 
 bool EndToEnd::DropText(const std::string& text)
 {
 	return X(std::string(XDND_SOURCE) + " " + std::to_string(kListPoint.x) + " "
-		+ std::to_string(kListPoint.y) + " text " + Quoted(text));
+		+ std::to_string(kListPoint.y) + " text " + shell_quoted(text));
 }
 
 std::string EndToEnd::Picture(const std::string& name, Rgb colour, int width, int height)

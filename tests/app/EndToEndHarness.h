@@ -86,8 +86,6 @@ private:
 };
 
 std::string ReadText(const std::string& path);
-// text in single quotes for the shell.
-std::string Quoted(const std::string& text);
 
 class EndToEnd : public ::testing::Test {
 protected:

@@ -3,6 +3,8 @@
 // stays as it was, byte for byte, and no part of the new one is left.
 #include "EndToEndHarness.h"
 
+#include <MediaTestSupport.h>
+
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -18,21 +20,6 @@ using namespace test_pictures;
 namespace fs = std::filesystem;
 
 const std::string kOldMovie = "an older movie that must survive\n";
-
-std::vector<std::string> Names(const std::string& folder)
-{
-	std::vector<std::string> names;
-	for (const auto& entry : fs::directory_iterator(folder))
-		names.push_back(entry.path().filename().string());
-	std::sort(names.begin(), names.end());
-	return names;
-}
-
-std::string Contents(const std::string& path)
-{
-	const std::vector<char> bytes = ReadFile(path);
-	return std::string(bytes.begin(), bytes.end());
-}
 
 double Seconds()
 {
@@ -113,7 +100,7 @@ protected:
 					return true;
 				}
 				// Over: the movie replaced the older one and the bar is empty again.
-				return Contents(fMovie) != kOldMovie && columns == 0;
+				return read_whole_file(fMovie) != kOldMovie && columns == 0;
 			}, 300000)) << "the render neither went on nor ended: " << ReadText(fErrors);
 			if (frozen)
 				return;
@@ -124,8 +111,8 @@ protected:
 
 	void ExpectOlderMovieAlone()
 	{
-		EXPECT_TRUE(Contents(fMovie) == kOldMovie) << "the older movie was changed";
-		EXPECT_EQ(Names(fOutput), std::vector<std::string>{"movie.avi"}) << "a part was left";
+		EXPECT_TRUE(read_whole_file(fMovie) == kOldMovie) << "the older movie was changed";
+		EXPECT_EQ(folder_entries(fOutput), std::vector<std::string>{"movie.avi"}) << "a part was left";
 	}
 
 	std::vector<std::string> fPictures;

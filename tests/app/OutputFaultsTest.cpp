@@ -4,6 +4,7 @@
 #include "AppHarness.h"
 #include "ProcessUsage.h"
 
+#include <MediaTestSupport.h>
 #include <TestMounts.h>
 
 #include <Errors.h>
@@ -21,23 +22,6 @@ using namespace test_pictures;
 namespace fs = std::filesystem;
 
 const std::string kOldMovie = "an older movie that must survive\n";
-
-// The names in a folder, hidden ones too, sorted.
-std::vector<std::string> Names(const std::string& folder)
-{
-	std::vector<std::string> names;
-	std::error_code error;
-	for (const auto& entry : fs::directory_iterator(folder, error))
-		names.push_back(entry.path().filename().string());
-	std::sort(names.begin(), names.end());
-	return names;
-}
-
-std::string Contents(const std::string& path)
-{
-	const std::vector<char> bytes = ReadFile(path);
-	return std::string(bytes.begin(), bytes.end());
-}
 
 // The error lines of what was printed.
 std::vector<std::string> ErrorLines(const std::string& printed)
@@ -114,8 +98,8 @@ TEST_F(OutputFolderFaults, MovedAwayDuringTheRender)
 	const std::string printed = RenderWith([&] { fs::rename(fOutput, moved); });
 
 	EXPECT_FALSE(fs::exists(fOutput)) << "nothing is made where the folder was";
-	EXPECT_EQ(Names(moved), std::vector<std::string>{"movie.avi"});
-	EXPECT_EQ(Contents(moved + "/movie.avi"), kOldMovie);
+	EXPECT_EQ(folder_entries(moved), std::vector<std::string>{"movie.avi"});
+	EXPECT_EQ(read_whole_file(moved + "/movie.avi"), kOldMovie);
 	ExpectErrorSaying(printed, B_ENTRY_NOT_FOUND);
 	EXPECT_TRUE(AnswersAtOnce());
 }
@@ -123,11 +107,11 @@ TEST_F(OutputFolderFaults, MovedAwayDuringTheRender)
 TEST_F(OutputFolderFaults, DeletedDuringTheRender)
 {
 	PrepareRender();
-	const std::vector<std::string> before = Names(fFolder.Path());
+	const std::vector<std::string> before = folder_entries(fFolder.Path());
 	const std::string printed = RenderWith([&] { fs::remove_all(fOutput); });
 
 	EXPECT_FALSE(fs::exists(fOutput)) << "the folder is not made again";
-	std::vector<std::string> after = Names(fFolder.Path());
+	std::vector<std::string> after = folder_entries(fFolder.Path());
 	after.push_back("output");
 	std::sort(after.begin(), after.end());
 	EXPECT_EQ(after, before) << "nothing is left beside the folder";
@@ -147,8 +131,8 @@ TEST_F(OutputFolderFaults, MadeReadOnlyDuringTheRender)
 	ASSERT_TRUE(mounted);
 	readOnly.Unmount();
 
-	EXPECT_EQ(Names(fOutput), std::vector<std::string>{"movie.avi"});
-	EXPECT_EQ(Contents(fMovie), kOldMovie);
+	EXPECT_EQ(folder_entries(fOutput), std::vector<std::string>{"movie.avi"});
+	EXPECT_EQ(read_whole_file(fMovie), kOldMovie);
 	ExpectErrorSaying(printed, B_READ_ONLY_DEVICE);
 	EXPECT_TRUE(AnswersAtOnce());
 }
@@ -179,8 +163,8 @@ TEST_F(OutputFolderFaults, DiskFillsDuringTheRender)
 	CreateMovie();
 	const std::string printed = errors.Finish();
 
-	EXPECT_EQ(Names(fOutput), std::vector<std::string>{"movie.avi"});
-	EXPECT_EQ(Contents(fMovie), kOldMovie);
+	EXPECT_EQ(folder_entries(fOutput), std::vector<std::string>{"movie.avi"});
+	EXPECT_EQ(read_whole_file(fMovie), kOldMovie);
 	ExpectErrorSaying(printed, B_DEVICE_FULL);
 	EXPECT_TRUE(AnswersAtOnce());
 }

@@ -3,6 +3,7 @@
 // the program, its entry, icons and manual page, and installed with apt (then purged, so that
 // the machine is left as it was found) it makes a movie with no display.
 #include <MovieReader.h>
+#include <ShellCommand.h>
 #include <TestPictures.h>
 
 #include <gtest/gtest.h>
@@ -19,30 +20,6 @@
 namespace {
 
 using namespace test_pictures;
-
-std::string Output(const std::string& command, int* status = nullptr)
-{
-	FILE* output = popen(command.c_str(), "r");
-	if (output == nullptr)
-		return "";
-	std::string text;
-	char buffer[4096];
-	size_t length;
-	while ((length = fread(buffer, 1, sizeof(buffer), output)) > 0)
-		text.append(buffer, length);
-	const int result = pclose(output);
-	if (status != nullptr)
-		*status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-	return text;
-}
-
-std::string Quoted(const std::string& text)
-{
-	std::string quoted = "'";
-	for (char c : text)
-		quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-	return quoted + "'";
-}
 
 std::string LastLine(std::string text)
 {
@@ -94,17 +71,17 @@ TEST(Package, BuildsCleanAndInstalledWithAptMakesAMovie)
 {
 	const std::string build = std::string(FRAMELOOM_BUILD_DIR) + "/package-tree";
 	int status;
-	const std::string built = Output("FRAMELOOM_PACKAGE_BUILD=" + Quoted(build)
-		+ " JOBS=8 bash " + Quoted(std::string(FRAMELOOM_SOURCE_DIR) + "/tools/package.sh")
+	const std::string built = command_output("FRAMELOOM_PACKAGE_BUILD=" + shell_quoted(build)
+		+ " JOBS=8 bash " + shell_quoted(std::string(FRAMELOOM_SOURCE_DIR) + "/tools/package.sh")
 		+ " --lintian 2>&1", &status);
 	ASSERT_EQ(status, 0) << built;
 	const std::string deb = LastLine(built);
 	ASSERT_TRUE(std::filesystem::exists(deb)) << built;
 	EXPECT_EQ(std::filesystem::path(deb).filename(), "frameloom_0.1.0_"
-		+ LastLine(Output("dpkg --print-architecture")) + ".deb");
+		+ LastLine(command_output("dpkg --print-architecture")) + ".deb");
 
 	// What it holds.
-	const std::string contents = Output("dpkg-deb -c " + Quoted(deb));
+	const std::string contents = command_output("dpkg-deb -c " + shell_quoted(deb));
 	for (const char* path : {"./usr/bin/frameloom -> Frameloom", "./usr/bin/Frameloom",
 		"./usr/share/applications/frameloom.desktop", "./usr/share/man/man1/frameloom.1.gz",
 		"./usr/share/doc/frameloom/copyright", "./usr/share/doc/frameloom/changelog.gz",
@@ -113,16 +90,16 @@ TEST(Package, BuildsCleanAndInstalledWithAptMakesAMovie)
 		EXPECT_NE(contents.find(path), std::string::npos) << path << "\n" << contents;
 
 	// Every library the program needs comes from a Debian package it depends on.
-	const std::set<std::string> depends = DependencyNames(LastLine(Output(
-		"dpkg-deb -f " + Quoted(deb) + " Depends")));
+	const std::set<std::string> depends = DependencyNames(LastLine(command_output(
+		"dpkg-deb -f " + shell_quoted(deb) + " Depends")));
 	const std::string program = build + "/app/Frameloom";
-	std::istringstream needed(Output("objdump -p " + Quoted(program)
+	std::istringstream needed(command_output("objdump -p " + shell_quoted(program)
 		+ " | sed -n 's/^ *NEEDED *//p'"));
-	const std::string multiarch = LastLine(Output("dpkg-architecture -qDEB_HOST_MULTIARCH"));
+	const std::string multiarch = LastLine(command_output("dpkg-architecture -qDEB_HOST_MULTIARCH"));
 	int libraries = 0;
 	for (std::string soname; std::getline(needed, soname); libraries++) {
-		const std::string owner = LastLine(Output("dpkg -S " + Quoted("*/" + soname)
-			+ " 2>/dev/null | grep -F " + Quoted(multiarch + "/" + soname)
+		const std::string owner = LastLine(command_output("dpkg -S " + shell_quoted("*/" + soname)
+			+ " 2>/dev/null | grep -F " + shell_quoted(multiarch + "/" + soname)
 			+ " | head -n 1 | cut -d: -f1"));
 		ASSERT_FALSE(owner.empty()) << soname;
 		EXPECT_EQ(depends.count(owner), 1u) << soname << " comes from " << owner;
@@ -131,8 +108,8 @@ TEST(Package, BuildsCleanAndInstalledWithAptMakesAMovie)
 	// Each is a package of this system's archive: apt knows a version of it.
 	std::string names;
 	for (const std::string& name : depends)
-		names += " " + Quoted(name);
-	std::istringstream policy(Output("apt-cache policy" + names));
+		names += " " + shell_quoted(name);
+	std::istringstream policy(command_output("apt-cache policy" + names));
 	std::set<std::string> known;
 	std::string package;
 	for (std::string line; std::getline(policy, line);) {
@@ -149,11 +126,11 @@ TEST(Package, BuildsCleanAndInstalledWithAptMakesAMovie)
 	if (geteuid() != 0)
 		GTEST_SKIP() << "installing the package needs root";
 	InstallLock lock;
-	if (Output("dpkg-query -W -f='${Status}' frameloom 2>/dev/null").find("ok installed")
+	if (command_output("dpkg-query -W -f='${Status}' frameloom 2>/dev/null").find("ok installed")
 		!= std::string::npos)
 		GTEST_SKIP() << "a frameloom package is installed here already; it is left alone";
-	const std::string simulated = Output("apt-get -s -o Debug::NoLocking=1 install "
-		+ Quoted(deb) + " 2>&1", &status);
+	const std::string simulated = command_output("apt-get -s -o Debug::NoLocking=1 install "
+		+ shell_quoted(deb) + " 2>&1", &status);
 	if (status != 0)
 		GTEST_SKIP() << "apt refuses the package here: " << simulated;
 	std::istringstream plan(simulated);
@@ -161,25 +138,25 @@ TEST(Package, BuildsCleanAndInstalledWithAptMakesAMovie)
 		if (line.compare(0, 5, "Inst ") == 0 && line.compare(0, 15, "Inst frameloom ") != 0)
 			GTEST_SKIP() << "installing would add other packages (" << line << ")";
 	}
-	const std::string installed = Output("DEBIAN_FRONTEND=noninteractive apt-get install -y "
-		"-o DPkg::Lock::Timeout=600 " + Quoted(deb) + " 2>&1", &status);
+	const std::string installed = command_output("DEBIAN_FRONTEND=noninteractive apt-get install -y "
+		"-o DPkg::Lock::Timeout=600 " + shell_quoted(deb) + " 2>&1", &status);
 	if (status != 0)
 		GTEST_SKIP() << "apt install refused: " << installed;
 	struct Purge {
 		~Purge()
 		{
-			Output("DEBIAN_FRONTEND=noninteractive apt-get purge -y -o DPkg::Lock::Timeout=600 "
+			command_output("DEBIAN_FRONTEND=noninteractive apt-get purge -y -o DPkg::Lock::Timeout=600 "
 				"frameloom 2>&1");
 		}
 	} purge;
 
-	EXPECT_EQ(LastLine(Output("command -v frameloom")), "/usr/bin/frameloom");
+	EXPECT_EQ(LastLine(command_output("command -v frameloom")), "/usr/bin/frameloom");
 	// The version resource survives the package's stripping.
-	EXPECT_EQ(Output("frameloom --version"), "0.1.0\n");
-	EXPECT_EQ(LastLine(Output("man -w frameloom")), "/usr/share/man/man1/frameloom.1.gz");
-	Output("man -l /usr/share/man/man1/frameloom.1.gz >/dev/null 2>&1", &status);
+	EXPECT_EQ(command_output("frameloom --version"), "0.1.0\n");
+	EXPECT_EQ(LastLine(command_output("man -w frameloom")), "/usr/share/man/man1/frameloom.1.gz");
+	command_output("man -l /usr/share/man/man1/frameloom.1.gz >/dev/null 2>&1", &status);
 	EXPECT_EQ(status, 0);
-	Output("desktop-file-validate /usr/share/applications/frameloom.desktop", &status);
+	command_output("desktop-file-validate /usr/share/applications/frameloom.desktop", &status);
 	EXPECT_EQ(status, 0);
 
 	StartVips();
@@ -188,7 +165,7 @@ TEST(Package, BuildsCleanAndInstalledWithAptMakesAMovie)
 		Image image = TwoColours(40, 30, {200, 40, 40}, {40, 40, 200});
 		Save(image.get(), folder.File(name));
 	}
-	const std::string render = Output("cd " + Quoted(folder.Path())
+	const std::string render = command_output("cd " + shell_quoted(folder.Path())
 		+ " && env -u DISPLAY -u WAYLAND_DISPLAY frameloom --render out.mp4 --codec H.264"
 		" --size 64x48 one.png two.png 2>&1", &status);
 	EXPECT_EQ(status, 0) << render;

@@ -38,21 +38,6 @@ const Rgb kBlue = {30, 40, 220};
 const Rgb kBlack = {0, 0, 0};
 const Rgb kPanelGray = {216, 216, 216};
 
-std::string Probe(const std::string& path, const std::string& entry)
-{
-	const std::string command = "ffprobe -v error -show_entries " + entry
-		+ " -select_streams v:0 -of default=noprint_wrappers=1:nokey=1 '" + path + "'";
-	std::string value;
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return value;
-	char line[256];
-	while (fgets(line, sizeof(line), pipe) != nullptr)
-		value += line;
-	pclose(pipe);
-	return value;
-}
-
 Rgb FramePixel(const ReadMovie& movie, int frame, int x, int y)
 {
 	const uint8_t* p = &movie.pixels[size_t(frame)][(size_t(y) * size_t(movie.width)
@@ -317,8 +302,8 @@ TEST_F(PreviewChoices, TheMovieHasEveryPicturePlacedAndHeld)
 	CreateMovie();
 
 	// Two pictures of five frames each at five frames a second.
-	EXPECT_NEAR(std::atof(Probe(held, "format=duration").c_str()), 2.0, 0.2);
-	EXPECT_EQ(std::atoi(Probe(held, "stream=nb_frames").c_str()), 10);
+	EXPECT_NEAR(std::atof(probe_video(held, "format=duration").c_str()), 2.0, 0.2);
+	EXPECT_EQ(std::atoi(probe_video(held, "stream=nb_frames").c_str()), 10);
 	EXPECT_LE(double(std::filesystem::file_size(held)),
 		1.5 * double(std::filesystem::file_size(once)));
 

@@ -4,6 +4,7 @@
 #include "AppHarness.h"
 #include "ProcessUsage.h"
 
+#include <MediaTestSupport.h>
 #include <MovieReader.h>
 #include <TestPictures.h>
 
@@ -27,21 +28,6 @@ const std::string kOldMovie = "an older movie that must survive\n";
 
 // The preview's centre, in window coordinates: the view is 320 x 240 pixels from (20, 30).
 const BPoint kPreviewCentre(20 + 160, 30 + 120);
-
-std::vector<std::string> Names(const std::string& folder)
-{
-	std::vector<std::string> names;
-	for (const auto& entry : fs::directory_iterator(folder))
-		names.push_back(entry.path().filename().string());
-	std::sort(names.begin(), names.end());
-	return names;
-}
-
-std::string Contents(const std::string& path)
-{
-	const std::vector<char> bytes = ReadFile(path);
-	return std::string(bytes.begin(), bytes.end());
-}
 
 class StopRender : public AppHarness {
 protected:
@@ -111,8 +97,8 @@ TEST_F(StopRender, EscapeStopsItWithinAFrameAndLeavesTheOlderMovie)
 	WaitForApp();
 	const std::string printed = errors.Finish();
 
-	EXPECT_TRUE(Contents(fMovie) == kOldMovie);
-	EXPECT_EQ(Names(fOutput), std::vector<std::string>{"movie.avi"}) << "a part was left";
+	EXPECT_TRUE(read_whole_file(fMovie) == kOldMovie);
+	EXPECT_EQ(folder_entries(fOutput), std::vector<std::string>{"movie.avi"}) << "a part was left";
 	// The frame being written when Escape came is the last one: the preview keeps it.
 	EXPECT_TRUE(Near(PreviewColour(), fColours[2], 24)) << Describe(PreviewColour());
 	EXPECT_EQ(printed.find("ERROR:  "), std::string::npos) << printed;
@@ -125,7 +111,7 @@ TEST_F(StopRender, EscapeStopsItWithinAFrameAndLeavesTheOlderMovie)
 	const ReadMovie read = read_movie(fMovie);
 	ASSERT_TRUE(read.opened) << read.error;
 	EXPECT_EQ(read.frames, 6);
-	EXPECT_EQ(Names(fOutput), std::vector<std::string>{"movie.avi"});
+	EXPECT_EQ(folder_entries(fOutput), std::vector<std::string>{"movie.avi"});
 	EXPECT_TRUE(Near(PreviewColour(), fColours[5], 24)) << Describe(PreviewColour());
 }
 
@@ -136,8 +122,8 @@ TEST_F(StopRender, EscapeDuringTheLastFrameStillMakesNoMovie)
 	fScreen.Resume();
 	WaitForApp();
 
-	EXPECT_TRUE(Contents(fMovie) == kOldMovie);
-	EXPECT_EQ(Names(fOutput), std::vector<std::string>{"movie.avi"});
+	EXPECT_TRUE(read_whole_file(fMovie) == kOldMovie);
+	EXPECT_EQ(folder_entries(fOutput), std::vector<std::string>{"movie.avi"});
 	EXPECT_TRUE(Near(PreviewColour(), fColours[5], 24)) << Describe(PreviewColour());
 	ExpectWindowAsBefore();
 }
@@ -167,7 +153,7 @@ TEST_F(StopRender, InputDuringTheRenderWaitsAndDropsAreIgnored)
 
 	EXPECT_EQ(Entries(), fPictures) << "a drop during the render went into the list";
 	EXPECT_EQ(TextOf("format width"), "64") << "typing during the render changed a field";
-	EXPECT_TRUE(Contents(fMovie) == kOldMovie) << "a click during the render made a movie";
+	EXPECT_TRUE(read_whole_file(fMovie) == kOldMovie) << "a click during the render made a movie";
 	ExpectWindowAsBefore();
 }
 
@@ -179,8 +165,8 @@ TEST_F(StopRender, TheCloseButtonEndsTheProgramAndLeavesTheOlderMovie)
 
 	EXPECT_TRUE(WaitForWindowToGo());
 	EXPECT_TRUE(WaitForAppToEnd()) << "the program did not end with its window";
-	EXPECT_TRUE(Contents(fMovie) == kOldMovie);
-	EXPECT_EQ(Names(fOutput), std::vector<std::string>{"movie.avi"}) << "a part was left";
+	EXPECT_TRUE(read_whole_file(fMovie) == kOldMovie);
+	EXPECT_EQ(folder_entries(fOutput), std::vector<std::string>{"movie.avi"}) << "a part was left";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <MediaFile.h>
 #include <MediaTrack.h>
+#include <ShellCommand.h>
 
 #include <gtest/gtest.h>
 
@@ -58,35 +59,11 @@ const HeldCase kCases[] = {
 	{"mpegts", "libx264", false, true},
 };
 
-std::string Run(const std::string& command)
-{
-	std::string output;
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return output;
-	char buffer[4096];
-	size_t got;
-	while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		output.append(buffer, got);
-	pclose(pipe);
-	return output;
-}
-
-// ffprobe's entry of the movie (e.g. "format=duration"), or "" when it has none.
-std::string Probe(const std::string& path, const std::string& entry)
-{
-	std::string value = Run("ffprobe -v error -show_entries " + entry
-		+ " -select_streams v:0 -of default=noprint_wrappers=1:nokey=1 '" + path + "'");
-	while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
-		value.pop_back();
-	return value;
-}
-
 // From the first packet's time to the end of the last one, in seconds.
 double PacketSpan(const std::string& path)
 {
-	const std::string lines = Run("ffprobe -v error -select_streams v:0 -show_entries "
-		"packet=pts_time,dts_time,duration_time -of csv=p=0 '" + path + "'");
+	const std::string lines = command_output("ffprobe -v error -select_streams v:0 "
+		"-show_entries packet=pts_time,dts_time,duration_time -of csv=p=0 " + shell_quoted(path));
 	double first = INFINITY;
 	double end = -INFINITY;
 	size_t start = 0;
@@ -117,8 +94,9 @@ double PacketSpan(const std::string& path)
 // for every 1/rate seconds, each frame's mean colour as red, green, blue.
 std::vector<std::vector<int>> ShownColours(const std::string& path)
 {
-	const std::string bytes = Run("ffmpeg -v error -i '" + path + "' -vf fps="
-		+ std::to_string(int(kRate)) + ",scale=1:1:flags=area -f rawvideo -pix_fmt rgb24 -");
+	const std::string bytes = command_output("ffmpeg -v error -i " + shell_quoted(path)
+		+ " -vf fps=" + std::to_string(int(kRate))
+		+ ",scale=1:1:flags=area -f rawvideo -pix_fmt rgb24 -");
 	std::vector<std::vector<int>> colours;
 	for (size_t i = 0; i + 3 <= bytes.size(); i += 3)
 		colours.push_back({uint8_t(bytes[i]), uint8_t(bytes[i + 1]), uint8_t(bytes[i + 2])});
@@ -193,7 +171,7 @@ TEST_P(HeldFrames, LastEveryFrameInOrder)
 	ASSERT_FALSE(path.empty());
 
 	const double duration = GetParam().durationByPackets ? PacketSpan(path)
-		: std::atof(Probe(path, "format=duration").c_str());
+		: std::atof(probe_video(path, "format=duration").c_str());
 	EXPECT_NEAR(duration, kPictures * kHeld / kRate, 1.0 / kRate) << "seconds";
 
 	// Every frame a player shows, each picture for its whole time, the last one included.
@@ -222,7 +200,8 @@ TEST_P(HeldFrames, StoredOnceWhereTheContainerKeepsTime)
 	ASSERT_FALSE(once.empty());
 	ASSERT_FALSE(held.empty());
 	// Each picture's packet, and the last one's closing repeat.
-	const int packets = std::atoi(Probe(held, "stream=nb_read_packets -count_packets").c_str());
+	const int packets =
+		std::atoi(probe_video(held, "stream=nb_read_packets -count_packets").c_str());
 	EXPECT_LE(packets, kPictures + 1);
 	EXPECT_GE(packets, kPictures);
 	const auto onceBytes = std::filesystem::file_size(once);

@@ -1,5 +1,7 @@
 #include "MediaTestSupport.h"
 
+#include <ShellCommand.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -38,11 +40,7 @@ entry_ref TempFolder::Ref(const std::string& name) const
 
 std::vector<std::string> TempFolder::Entries() const
 {
-	std::vector<std::string> names;
-	for (const auto& entry : std::filesystem::directory_iterator(fPath))
-		names.push_back(entry.path().filename().string());
-	std::sort(names.begin(), names.end());
-	return names;
+	return folder_entries(fPath);
 }
 
 media_format raw_video(uint32 width, uint32 height, float rate)
@@ -260,6 +258,25 @@ std::vector<uint8_t> photo_like_frame(int width, int height, int scene)
 		}
 	}
 	return pixels;
+}
+
+std::string probe_video(const std::string& movie, const std::string& entries)
+{
+	std::string values = command_output("ffprobe -v error -select_streams v:0 -show_entries "
+		+ entries + " -of default=noprint_wrappers=1:nokey=1 " + shell_quoted(movie));
+	while (!values.empty() && (values.back() == '\n' || values.back() == '\r'))
+		values.pop_back();
+	return values;
+}
+
+std::vector<std::string> folder_entries(const std::string& path)
+{
+	std::vector<std::string> names;
+	std::error_code error;
+	for (const auto& entry : std::filesystem::directory_iterator(path, error))
+		names.push_back(entry.path().filename().string());
+	std::sort(names.begin(), names.end());
+	return names;
 }
 
 std::string read_whole_file(const std::string& path)

@@ -55,6 +55,13 @@ std::vector<uint8_t> detailed_frame(int width, int height);
 // a meadow, 1: a sunset, 2: a red flower, 3: grey stone; others repeat them).
 std::vector<uint8_t> photo_like_frame(int width, int height, int scene);
 
+// ffprobe's values of entries ("format=duration", "stream=codec_name,width,height") for the
+// movie's first video stream, one a line, the last line's end cut; "" when it has none.
+std::string probe_video(const std::string& movie, const std::string& entries);
+
+// The names in a folder, hidden ones too, sorted; none when it cannot be read.
+std::vector<std::string> folder_entries(const std::string& path);
+
 std::string read_whole_file(const std::string& path);
 void write_whole_file(const std::string& path, const std::string& content);
 
