@@ -124,24 +124,15 @@ TEST(ReadAheadPlacement, EveryPlacementDrawsFromTheReductionKeptForTheFrame)
 			const std::vector<uint8> ours = Placed(picture.get(), placement);
 			const std::vector<uint8>& theirs = own[i * std::size(placements) + k];
 			ASSERT_EQ(ours.size(), theirs.size());
-			int largest = 0;
-			double sum = 0;
-			for (size_t b = 0; b < ours.size(); b++) {
-				if (b % 4 == 3)
-					continue;
-				const int delta = std::abs(int(ours[b]) - int(theirs[b]));
-				largest = std::max(largest, delta);
-				sum += delta;
-			}
-			const double mean = sum / (double(ours.size()) * 0.75);
+			const Difference d = Compare(ours, theirs);
 			if (placement == kPlaceStretch || placement == kPlaceFill) {
 				// Both drawn from the reduction the frame asks for.
-				EXPECT_EQ(largest, 0);
+				EXPECT_EQ(d.largest, 0);
 			} else {
 				// The picture read on its own is drawn from a smaller reduction when it is smaller
 				// in the frame: within the rounding between two reductions.
-				EXPECT_LT(mean, 3.0);
-				EXPECT_LE(largest, 48);
+				EXPECT_LT(d.mean, 3.0);
+				EXPECT_LE(d.largest, 48);
 			}
 			// Still drawn from the reduction kept, and nothing else made.
 			EXPECT_EQ(DeferredPixels::Pending(picture.get()), pending);

@@ -98,33 +98,6 @@ std::unique_ptr<BBitmap> Drawn(const BBitmap& picture, int width, int height)
 	return frame;
 }
 
-struct Difference {
-	int largest = 0;
-	double mean = 0;
-};
-
-// Channel by channel, over two bitmaps of one size.
-Difference Compare(const BBitmap& a, const BBitmap& b)
-{
-	Difference d;
-	EXPECT_EQ(a.Bounds(), b.Bounds());
-	const uint8* pa = static_cast<const uint8*>(a.Bits());
-	const uint8* pb = static_cast<const uint8*>(b.Bits());
-	double sum = 0;
-	for (int32 y = 0; y < a.PixelHeight(); y++) {
-		for (int32 x = 0; x < a.PixelWidth(); x++) {
-			for (int c = 0; c < 3; c++) {
-				const int delta = std::abs(int(pa[size_t(y) * size_t(a.BytesPerRow()) + size_t(x) * 4 + size_t(c)])
-					- int(pb[size_t(y) * size_t(b.BytesPerRow()) + size_t(x) * 4 + size_t(c)]));
-				d.largest = std::max(d.largest, delta);
-				sum += delta;
-			}
-		}
-	}
-	d.mean = sum / (3.0 * double(a.PixelWidth()) * double(a.PixelHeight()));
-	return d;
-}
-
 const JpegCoding kCodings[] = {
 	{"4:4:4", 1, 1, false, false},
 	{"4:2:2", 2, 1, false, false},

@@ -74,38 +74,6 @@ std::vector<uint8> Smooth(int width, int height, int seed)
 	return rgb;
 }
 
-struct Difference {
-	int largest = 0;
-	double mean = 0;
-};
-
-// Channel by channel over the whole pixels of two bitmaps of one size.
-Difference Compare(const BBitmap& a, const BBitmap& b)
-{
-	Difference d;
-	EXPECT_EQ(a.Bounds(), b.Bounds());
-	const uint8* pa = static_cast<const uint8*>(a.Bits());
-	const uint8* pb = static_cast<const uint8*>(b.Bits());
-	if (pa == nullptr || pb == nullptr || a.Bounds() != b.Bounds()) {
-		d.largest = 256;
-		return d;
-	}
-	double sum = 0;
-	for (int32 y = 0; y < a.PixelHeight(); y++) {
-		for (int32 x = 0; x < a.PixelWidth(); x++) {
-			for (size_t c = 0; c < 3; c++) {
-				const int delta
-					= std::abs(int(pa[size_t(y) * size_t(a.BytesPerRow()) + size_t(x) * 4 + c])
-						- int(pb[size_t(y) * size_t(b.BytesPerRow()) + size_t(x) * 4 + c]));
-				d.largest = std::max(d.largest, delta);
-				sum += delta;
-			}
-		}
-	}
-	d.mean = sum / (3.0 * double(a.PixelWidth()) * double(a.PixelHeight()));
-	return d;
-}
-
 // The frame the render makes of a picture: the picture stretched over it.
 std::vector<uint8> FrameOf(const BBitmap* picture)
 {

@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -166,6 +167,48 @@ StderrCapture::StderrCapture()
 StderrCapture::~StderrCapture()
 {
 	Finish();
+}
+
+namespace {
+
+Difference CompareRows(const uint8* a, size_t aRow, const uint8* b, size_t bRow, size_t width,
+	size_t height)
+{
+	Difference d;
+	double sum = 0;
+	for (size_t y = 0; y < height; y++) {
+		for (size_t x = 0; x < width; x++) {
+			for (size_t c = 0; c < 3; c++) {
+				const int delta
+					= std::abs(int(a[y * aRow + x * 4 + c]) - int(b[y * bRow + x * 4 + c]));
+				d.largest = std::max(d.largest, delta);
+				sum += delta;
+			}
+		}
+	}
+	d.mean = width * height > 0 ? sum / (3.0 * double(width) * double(height)) : 0;
+	return d;
+}
+
+}  // namespace
+
+Difference Compare(const BBitmap& a, const BBitmap& b)
+{
+	EXPECT_EQ(a.Bounds(), b.Bounds());
+	const uint8* pa = static_cast<const uint8*>(a.Bits());
+	const uint8* pb = static_cast<const uint8*>(b.Bits());
+	if (pa == nullptr || pb == nullptr || a.Bounds() != b.Bounds())
+		return Difference{256, 256};
+	return CompareRows(pa, size_t(a.BytesPerRow()), pb, size_t(b.BytesPerRow()),
+		size_t(a.PixelWidth()), size_t(a.PixelHeight()));
+}
+
+Difference Compare(const std::vector<uint8>& a, const std::vector<uint8>& b)
+{
+	EXPECT_EQ(a.size(), b.size());
+	if (a.size() != b.size() || a.empty())
+		return Difference{256, 256};
+	return CompareRows(a.data(), a.size(), b.data(), b.size(), a.size() / 4, 1);
 }
 
 std::string StderrCapture::Finish()

@@ -71,6 +71,17 @@ int FourthByteAt(const BBitmap& bitmap, int x, int y);
 bool Near(Rgb a, Rgb b, int tolerance);
 std::string Describe(Rgb colour);
 
+// How far two B_RGB32 pictures of one size are apart, channel by channel, the fourth byte left
+// out: the largest difference and the mean. Pictures of two sizes, or without pixels, are 256
+// apart.
+struct Difference {
+	int largest = 0;
+	double mean = 0;
+};
+Difference Compare(const BBitmap& a, const BBitmap& b);
+// The same of two pictures' pixels copied out whole, rows packed.
+Difference Compare(const std::vector<uint8>& a, const std::vector<uint8>& b);
+
 // Collects what is written to standard error (file descriptor 2) while it lives.
 class StderrCapture {
 public:
