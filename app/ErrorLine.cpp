@@ -54,5 +54,5 @@ void PrintErrorLine(const char* format, ...)
 	std::vector<char> message(size_t(std::max(length, 0)) + 1);
 	vsnprintf(message.data(), message.size(), format, again);
 	va_end(again);
-	fprintf(stderr, "ERROR:  %s\n", message.data());
+	fprintf(stderr, "%s%s\n", kErrorLineStart, message.data());
 }

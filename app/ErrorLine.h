@@ -13,6 +13,9 @@ BString EscapeControlCharacters(const char* text);
 // A status as error lines show it: its 32-bit value, for "0x%lx".
 unsigned long StatusCode(status_t status);
 
+// What every error line begins with.
+inline constexpr char kErrorLineStart[] = "ERROR:  ";
+
 // Prints one error line on standard error: "ERROR:  ", the message formatted as printf() does,
 // and a newline.
 void PrintErrorLine(const char* format, ...) __attribute__((format(printf, 1, 2)));

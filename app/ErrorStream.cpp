@@ -1,13 +1,14 @@
 #include "ErrorStream.h"
 
+#include "ErrorLine.h"
+
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
 namespace {
 
-const char kErrorStart[] = "ERROR:  ";
-const int32 kErrorStartLength = sizeof(kErrorStart) - 1;
+const int32 kErrorStartLength = sizeof(kErrorLineStart) - 1;
 // The progress line is redrawn at most this often (it is a terminal's line, not a record).
 const bigtime_t kRedrawInterval = 100000;
 
@@ -134,7 +135,7 @@ ssize_t ErrorStream::WriteLocked(const char* data, size_t size)
 			mLineCounted = false;
 		} else if (!mLineCounted && mLineStart.Length() < kErrorStartLength) {
 			mLineStart.Append(data[i], 1);
-			if (mLineStart == kErrorStart) {
+			if (mLineStart == kErrorLineStart) {
 				mErrorLines++;
 				mLineCounted = true;
 			}
