@@ -1,6 +1,7 @@
-# Driving the real Frameloom from outside, as a person at a desktop would; sourced by run.sh.
-# Needs: $display (an X server without a window manager), $frameloom, $tools (the folder of
-# render_xdnd_source, render_close_window and render_menu_places), $work.
+# Driving the real Frameloom from outside, as a person at a desktop would; sourced by run.sh and
+# stop.sh from the top of the tree. Needs: $display (an X server without a window manager,
+# start_xvfb), $frameloom, $tools (the folder of render_xdnd_source, render_close_window and
+# render_menu_places), $work.
 
 # Without a window manager the window's content is at its frame's place, (50, 50); the places
 # of the controls are the window's layout.
@@ -13,6 +14,28 @@ readonly kFormatX=$((kLeft + 10 + 150)) kFormatY=$((kTop + 289 + 30)) kCodecY=$(
 readonly kCreateX=$((kLeft + 359 + 245)) kCreateY=$((kTop + 289 + 84))
 # The progress bar's well.
 readonly kBarX=$((kLeft + 359 + 12)) kBarY=$((kTop + 289 + 68)) kBarW=146 kBarH=40
+
+# The optimised Frameloom and the programs that drive it, in build/bench; the log's end shown
+# and the script ended when the build fails.
+build_render_programs() {  # log
+  mkdir -p build/bench
+  { cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DFRAMELOOM_SANITIZE=OFF \
+      -DFRAMELOOM_TESTS=OFF && cmake --build build/bench -j8 --target Frameloom \
+      render_xdnd_source render_close_window render_menu_places; } >"$1" 2>&1 \
+    || { tail -n 30 "$1" >&2; exit 1; }
+}
+
+# A private X server without a window manager; sets $server (its process) and $display.
+start_xvfb() {
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null &
+  server=$!
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  display=:$(head -n 1 "$work/display")
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 x() { DISPLAY=$display "$@"; }
 

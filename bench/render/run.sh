@@ -35,13 +35,11 @@ runs=${1:-3}
 jobs=" ${*:-J1 J2 J3 J4 J5} "
 
 bash bench/setup.sh
+# shellcheck source=drive.sh
+source bench/render/drive.sh
 # What else loads the machine: its load at the start, printed with the figures.
 load_at_start=$(uptime)
-mkdir -p build/bench
-{ cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DFRAMELOOM_SANITIZE=OFF \
-    -DFRAMELOOM_TESTS=OFF && cmake --build build/bench -j8 --target Frameloom \
-    render_xdnd_source render_close_window render_menu_places; } >build/bench/render-build.log 2>&1 \
-  || { tail -n 30 build/bench/render-build.log >&2; exit 1; }
+build_render_programs build/bench/render-build.log
 frameloom=$root/build/bench/app/Frameloom
 tools=$root/build/bench/bench/render
 data=$root/build/bench/render-data   # pictures made once and kept
@@ -54,17 +52,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A private X server without a window manager.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null &
-server=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-display=:$(head -n 1 "$work/display")
-# shellcheck source=drive.sh
-source bench/render/drive.sh
+start_xvfb
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
 

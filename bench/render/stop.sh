@@ -19,11 +19,9 @@ root=$PWD
 runs=${1:-3}
 
 bash bench/setup.sh
-mkdir -p build/bench
-{ cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DFRAMELOOM_SANITIZE=OFF \
-    -DFRAMELOOM_TESTS=OFF && cmake --build build/bench -j8 --target Frameloom \
-    render_xdnd_source render_close_window render_menu_places; } >build/bench/stop-build.log 2>&1 \
-  || { tail -n 30 build/bench/stop-build.log >&2; exit 1; }
+# shellcheck source=drive.sh
+source bench/render/drive.sh
+build_render_programs build/bench/stop-build.log
 frameloom=$root/build/bench/app/Frameloom
 tools=$root/build/bench/bench/render
 data=$root/build/bench/render-data   # pictures made once and kept, shared with run.sh
@@ -35,16 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null &
-server=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-display=:$(head -n 1 "$work/display")
-# shellcheck source=drive.sh
-source bench/render/drive.sh
+start_xvfb
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ms_since() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.0f", (b - a) / 1e6 }'; }
 
 if [ ! -s "$data/j2/00199.png" ]; then
