@@ -1,7 +1,5 @@
 #include "RenderInterrupt.h"
 
-#include "RenderStop.h"
-
 #include <cerrno>
 #include <csignal>
 
@@ -22,6 +20,5 @@ void RenderInterrupt::Uninstall()
 
 void RenderInterrupt::Handle(int)
 {
-	sInterrupted.store(true, std::memory_order_relaxed);
-	RenderStop::Request();
+	RenderStop::RequestForGood();
 }

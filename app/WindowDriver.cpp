@@ -6,7 +6,6 @@
 #include "ErrorStream.h"
 #include "RenderChoices.h"
 #include "RenderInterrupt.h"
-#include "RenderStop.h"
 
 #include <WatchedDisplay.h>
 
@@ -233,9 +232,6 @@ void WindowDriver::WatchProgress(BWindow* window)
 	// holds the window's lock. Its reset at the end is not progress.
 	if (window == NULL || !window->IsLocked() || mStatus == NULL || mStatus->Window() != window)
 		return;
-	// Control-C that came before the render began, which "Create Movie" forgot.
-	if (RenderInterrupt::WasInterrupted())
-		RenderStop::Request();
 	mDone = std::max(mDone, int32(mStatus->CurrentValue()));
 	mErrors->SetProgress(mDone);
 }
