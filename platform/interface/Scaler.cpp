@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -63,6 +65,13 @@ struct Taps {
 	int32 width = 0;  // weights per output index
 	int32 low = 0;  // the lowest and one past the highest source index any output reads
 	int32 high = 0;
+	// The weights in pairs, (second << 16) | first, zero past each output's taps: pairPitch
+	// pairs per output (the horizontal pass reads them so).
+	std::vector<int32> pairs;
+	int32 pairPitch = 0;
+	// For the horizontal pass that makes two outputs at once: for each two outputs and each
+	// pair of taps, the first one's pair four times, then the second one's.
+	std::vector<int32> pairsByTwo;
 };
 
 Taps MakeTaps(double s0, double s1, int32 srcSize, int32 dstSize, int32 w0, int32 w1)
@@ -175,16 +184,12 @@ inline void Convert(const uint8* in, uint8* out, ScaleAlpha alpha)
 
 struct Job {
 	ScaleSource source;
-	Taps columns;
-	Taps rows;
+	const Taps& columns;
+	const Taps& rows;
 	ScaleWindow window;
 	uint8* out;
 	int32 outBytesPerRow;
 	ScaleAlpha alpha;
-	// The column weights in pairs, (second << 16) | first, zero past each output's taps:
-	// pairPitch pairs per output.
-	std::vector<int32> pairs;
-	int32 pairPitch = 0;
 };
 
 constexpr int32 kMiddleRound = 1 << (kWeightBits - kMiddleBits - 1);
@@ -196,20 +201,73 @@ inline int32 Pair(int16 first, int16 second)
 	return int32(uint32(uint16(second)) << 16 | uint16(first));
 }
 
-void MakePairs(Job& job)
+void MakePairs(Taps& taps, bool byTwo)
 {
-	const Taps& columns = job.columns;
-	const size_t n = columns.count.size();
-	job.pairPitch = (columns.width + 1) / 2;
-	job.pairs.assign(n * size_t(job.pairPitch), 0);
+	const size_t n = taps.count.size();
+	const size_t pitch = size_t(taps.width + 1) / 2;
+	taps.pairPitch = int32(pitch);
+	taps.pairs.assign(n * pitch, 0);
 	for (size_t x = 0; x < n; x++) {
-		const int16* w = &columns.weights[x * size_t(columns.width)];
-		const int32 count = columns.count[x];
+		const int16* w = &taps.weights[x * size_t(taps.width)];
+		const int32 count = taps.count[x];
 		for (int32 k = 0; k < count; k += 2)
-			job.pairs[x * size_t(job.pairPitch) + size_t(k / 2)]
+			taps.pairs[x * pitch + size_t(k / 2)]
 				= Pair(w[k], k + 1 < count ? w[k + 1] : int16(0));
 	}
+	if (!byTwo)
+		return;
+	taps.pairsByTwo.assign((n + 1) / 2 * pitch * 8, 0);
+	for (size_t x = 0; x < n; x++) {
+		for (size_t k = 0; k < pitch; k++) {
+			int32* to = &taps.pairsByTwo[((x / 2) * pitch + k) * 8 + (x % 2) * 4];
+			std::fill(to, to + 4, taps.pairs[x * pitch + k]);
+		}
+	}
 }
+
+// The taps of the last few mappings: a movie scales picture after picture of one size to one
+// frame, and making the taps again each time costs more than scaling a small picture.
+class TapsCache {
+public:
+	// columns: the taps of the horizontal pass, which also wants them two outputs at a time.
+	std::shared_ptr<const Taps> Get(double s0, double s1, int32 srcSize, int32 dstSize,
+		int32 w0, int32 w1, bool columns)
+	{
+		const Key key{s0, s1, srcSize, dstSize, w0, w1, columns};
+		{
+			std::lock_guard<std::mutex> lock(fLock);
+			for (const Entry& entry : fEntries) {
+				if (entry.taps && entry.key == key)
+					return entry.taps;
+			}
+		}
+		auto taps = std::make_shared<Taps>(MakeTaps(s0, s1, srcSize, dstSize, w0, w1));
+		MakePairs(*taps, columns);
+		std::lock_guard<std::mutex> lock(fLock);
+		fEntries[fNext] = Entry{key, taps};
+		fNext = (fNext + 1) % kEntries;
+		return taps;
+	}
+
+private:
+	struct Key {
+		double s0, s1;
+		int32 srcSize, dstSize, w0, w1;
+		bool columns;
+		bool operator==(const Key&) const = default;
+	};
+	struct Entry {
+		Key key;
+		std::shared_ptr<const Taps> taps;
+	};
+	// Both axes of a frame, its preview's and a placement's background's.
+	static constexpr size_t kEntries = 8;
+	std::mutex fLock;
+	Entry fEntries[kEntries] = {};
+	size_t fNext = 0;
+};
+
+TapsCache sTaps;
 
 #if defined(SCALER_AVX2)
 // Whether the processor has AVX2: the passes then take twice the bytes a step, with the same
@@ -305,42 +363,89 @@ void Vertical(const uint8* const* rows, const int16* weights, int32 count, size_
 }
 
 #if defined(SCALER_AVX2)
-// The horizontal pass of opaque pixels two at a time, one in each half of the registers, over
-// as many pairs of taps as the wider of the two has (the other's weights are zero past its
-// own); the first output it did not do.
-__attribute__((target("avx2"))) int32 HorizontalOpaqueAvx2(const Job& job,
-	const int16* middle, uint8* out)
+// The middle row of count pixels as the horizontal pass reads it: for each pixel, its four
+// channels interleaved with the next pixel's (a pair of taps' inputs, ready for one
+// multiply-add); count - 1 of them.
+__attribute__((target("avx2"))) void PairPixels(const int16* middle, size_t count,
+	int16* paired)
+{
+	size_t j = 0;
+	// Pixels j, j + 1 and j + 1, j + 2: their low and high interleavings are two pairs.
+	for (; j + 3 <= count; j += 2) {
+		const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(middle + j * 4));
+		const __m128i b
+			= _mm_loadu_si128(reinterpret_cast<const __m128i*>(middle + (j + 1) * 4));
+		_mm_storeu_si128(reinterpret_cast<__m128i*>(paired + j * 8), _mm_unpacklo_epi16(a, b));
+		_mm_storeu_si128(reinterpret_cast<__m128i*>(paired + (j + 1) * 8),
+			_mm_unpackhi_epi16(a, b));
+	}
+	if (j + 2 == count) {
+		const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(middle + j * 4));
+		_mm_storeu_si128(reinterpret_cast<__m128i*>(paired + j * 8),
+			_mm_unpacklo_epi16(two, _mm_srli_si128(two, 8)));
+	}
+}
+
+// One output pixel's sums from the paired row: pairs multiply-adds.
+__attribute__((target("avx2"))) inline __m256i SumTwo(const int16* first,
+	const int16* second, const int32* weights, int32 pairs)
+{
+	__m256i acc = _mm256_setzero_si256();
+	for (int32 k = 0; k < pairs; k++) {
+		const __m256i two = _mm256_inserti128_si256(_mm256_castsi128_si256(
+			_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + k * 16))),
+			_mm_loadu_si128(reinterpret_cast<const __m128i*>(second + k * 16)), 1);
+		const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + k * 8));
+		acc = _mm256_add_epi32(acc, _mm256_madd_epi16(two, w));
+	}
+	return _mm256_srai_epi32(_mm256_add_epi32(acc, _mm256_set1_epi32(kRound)), kShift);
+}
+
+// The horizontal pass of opaque pixels from the paired row (PairPixels()): two outputs in each
+// step's registers, one in each half, over as many pairs of taps as the wider of the two has
+// (the other's weights are zero past its own); four outputs a loop. The same sums as the
+// other passes, so the same pixels.
+__attribute__((target("avx2"))) void HorizontalOpaqueAvx2(const Job& job,
+	const int16* paired, uint8* out)
 {
 	const Taps& columns = job.columns;
 	const int32 outCols = job.window.right - job.window.left;
-	const __m256i round = _mm256_set1_epi32(kRound);
+	const size_t pitch = size_t(columns.pairPitch);
+	auto input = [&](int32 x) {
+		return paired + size_t(columns.start[size_t(x)] - columns.low) * 8;
+	};
+	auto pairsOf = [&](int32 x) {
+		return (std::max(columns.count[size_t(x)], columns.count[size_t(x) + 1]) + 1) / 2;
+	};
+	auto weights = [&](int32 x) { return &columns.pairsByTwo[size_t(x / 2) * pitch * 8]; };
+	const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5);
+	const __m128i opaque = _mm_set1_epi32(int32(0xff000000u));
 	int32 x = 0;
-	for (; x + 2 <= outCols; x += 2) {
-		const int32* w0 = &job.pairs[size_t(x) * size_t(job.pairPitch)];
-		const int32* w1 = w0 + job.pairPitch;
-		const int16* p0 = &middle[size_t(columns.start[size_t(x)] - columns.low) * 4];
-		const int16* p1 = &middle[size_t(columns.start[size_t(x) + 1] - columns.low) * 4];
-		const int32 pairs
-			= (std::max(columns.count[size_t(x)], columns.count[size_t(x) + 1]) + 1) / 2;
-		__m256i acc = _mm256_setzero_si256();
-		for (int32 k = 0; k < pairs; k++) {
-			const __m256i two = _mm256_inserti128_si256(_mm256_castsi128_si256(
-				_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + k * 8))),
-				_mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + k * 8)), 1);
-			const __m256i mixed = _mm256_unpacklo_epi16(two, _mm256_srli_si256(two, 8));
-			const __m256i weights = _mm256_inserti128_si256(
-				_mm256_castsi128_si256(_mm_set1_epi32(w0[k])), _mm_set1_epi32(w1[k]), 1);
-			acc = _mm256_add_epi32(acc, _mm256_madd_epi16(mixed, weights));
-		}
-		acc = _mm256_srai_epi32(_mm256_add_epi32(acc, round), kShift);
-		const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(acc, acc), acc);
-		const uint32 first = uint32(_mm256_cvtsi256_si32(bytes)) | 0xff000000u;
-		const uint32 second
-			= uint32(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1))) | 0xff000000u;
-		std::memcpy(out + size_t(x) * 4, &first, 4);
-		std::memcpy(out + size_t(x) * 4 + 4, &second, 4);
+	for (; x + 4 <= outCols; x += 4) {
+		const __m256i a = SumTwo(input(x), input(x + 1), weights(x), pairsOf(x));
+		const __m256i b = SumTwo(input(x + 2), input(x + 3), weights(x + 2), pairsOf(x + 2));
+		// Halves: (x, x + 2) and (x + 1, x + 3) as bytes; the four pixels back in order.
+		const __m256i packed = _mm256_packs_epi32(a, b);
+		const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(packed, packed),
+			order);
+		_mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(x) * 4),
+			_mm_or_si128(_mm256_castsi256_si128(bytes), opaque));
 	}
-	return x;
+	for (; x < outCols; x++) {
+		// Alone in the low half, the high half a copy of it.
+		const int32 pairs = (columns.count[size_t(x)] + 1) / 2;
+		const int32* w = &columns.pairs[size_t(x) * pitch];
+		__m128i acc = _mm_setzero_si128();
+		for (int32 k = 0; k < pairs; k++) {
+			acc = _mm_add_epi32(acc, _mm_madd_epi16(
+				_mm_loadu_si128(reinterpret_cast<const __m128i*>(input(x) + k * 16)),
+				_mm_set1_epi32(w[k])));
+		}
+		acc = _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(kRound)), kShift);
+		const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(acc, acc), acc);
+		const uint32 pixel = uint32(_mm_cvtsi128_si32(bytes)) | 0xff000000u;
+		std::memcpy(out + size_t(x) * 4, &pixel, 4);
+	}
 }
 #endif
 
@@ -353,13 +458,8 @@ void Horizontal(const Job& job, const int16* middle, uint8* out)
 	const Taps& columns = job.columns;
 	const int32 outCols = job.window.right - job.window.left;
 	const bool opaque = job.alpha == ScaleAlpha::kOpaque;
-	int32 x = 0;
-#if defined(SCALER_AVX2)
-	if (opaque && kHasAvx2)
-		x = HorizontalOpaqueAvx2(job, middle, out);
-#endif
-	for (; x < outCols; x++) {
-		const int32* w = &job.pairs[size_t(x) * size_t(job.pairPitch)];
+	for (int32 x = 0; x < outCols; x++) {
+		const int32* w = &columns.pairs[size_t(x) * size_t(columns.pairPitch)];
 		const int16* p = &middle[size_t(columns.start[size_t(x)] - columns.low) * 4];
 		const int32 pairs = (columns.count[size_t(x)] + 1) / 2;
 		uint8* o = out + size_t(x) * 4;
@@ -422,8 +522,13 @@ void RunBand(const Job& job, int32 begin, int32 end)
 	const size_t ringSize = convert ? size_t(rows.width) : 0;
 	std::vector<uint8> ring(ringSize * n);
 	std::vector<int32> ringRow(ringSize, -1);
-	std::vector<int16> middle(n + 8 + size_t(job.pairPitch) * 8, 0);
+	std::vector<int16> middle(n + 8 + size_t(columns.pairPitch) * 8, 0);
 	std::vector<const uint8*> sources(size_t(rows.width));
+#if defined(SCALER_AVX2)
+	const bool paired = job.alpha == ScaleAlpha::kOpaque && kHasAvx2;
+	const size_t middlePixels = middle.size() / 4;
+	std::vector<int16> pairedRow(paired ? (middlePixels - 1) * 8 : 0);
+#endif
 
 	for (int32 y = begin; y < end; y++) {
 		const int16* vw = &rows.weights[size_t(y) * size_t(rows.width)];
@@ -445,7 +550,15 @@ void RunBand(const Job& job, int32 begin, int32 end)
 			sources[size_t(k)] = bits;
 		}
 		Vertical(sources.data(), vw, count, n, middle.data());
-		Horizontal(job, middle.data(), job.out + size_t(y) * size_t(job.outBytesPerRow));
+		uint8* out = job.out + size_t(y) * size_t(job.outBytesPerRow);
+#if defined(SCALER_AVX2)
+		if (paired) {
+			PairPixels(middle.data(), middlePixels, pairedRow.data());
+			HorizontalOpaqueAvx2(job, pairedRow.data(), out);
+			continue;
+		}
+#endif
+		Horizontal(job, middle.data(), out);
 	}
 }
 
@@ -458,7 +571,20 @@ void Copy(const ScaleSource& source, int32 dx, int32 dy, const ScaleWindow& wind
 		const uint8* in = source.bits + size_t(y + dy) * size_t(source.bytesPerRow)
 			+ size_t(window.left + dx) * 4;
 		uint8* o = out + size_t(y - window.top) * size_t(outBytesPerRow);
-		for (int32 x = 0; x < cols; x++)
+		int32 x = 0;
+		if (alpha == ScaleAlpha::kOpaque) {
+			// The common case, a frame shown at its size: whole pixels, alpha set.
+#if defined(__SSE2__)
+			const __m128i opaque = _mm_set1_epi32(int32(0xff000000u));
+			for (; x + 4 <= cols; x += 4) {
+				const __m128i four
+					= _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(x) * 4));
+				_mm_storeu_si128(reinterpret_cast<__m128i*>(o + size_t(x) * 4),
+					_mm_or_si128(four, opaque));
+			}
+#endif
+		}
+		for (; x < cols; x++)
 			Convert(in + size_t(x) * 4, o + size_t(x) * 4, alpha);
 	}
 }
@@ -493,10 +619,11 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 	}
 
 	try {
-		Job job{source,
-			MakeTaps(srcLeft, srcRight, source.width, dstWidth, window.left, window.right),
-			MakeTaps(srcTop, srcBottom, source.height, dstHeight, window.top, window.bottom),
-			window, out, outBytesPerRow, alpha, {}, 0};
+		const std::shared_ptr<const Taps> columns = sTaps.Get(srcLeft, srcRight, source.width,
+			dstWidth, window.left, window.right, true);
+		const std::shared_ptr<const Taps> rows = sTaps.Get(srcTop, srcBottom, source.height,
+			dstHeight, window.top, window.bottom, false);
+		Job job{source, *columns, *rows, window, out, outBytesPerRow, alpha};
 
 		const int32 outRows = window.bottom - window.top;
 		const double perRow = double(job.rows.width) * (job.columns.high - job.columns.low) * 4
@@ -508,7 +635,6 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 			threads = std::min<unsigned>(threads, unsigned(work / kWorkPerThread));
 			threads = std::min<unsigned>(threads, unsigned(outRows / 4));
 		}
-		MakePairs(job);
 
 		std::atomic<bool> failed = false;
 		auto band = [&](unsigned index) {

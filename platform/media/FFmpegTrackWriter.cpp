@@ -197,6 +197,21 @@ status_t CheckSizeAndRate(const EncoderEntry& encoder, int32 width, int32 height
 	return B_OK;
 }
 
+// libavcodec's own encoders cut a frame into slices, one a thread, and wake every thread for
+// every frame: on a small frame the waking costs more than the slices save (MPEG-4 at 320 x 240
+// is quickest on four threads and slower on fifteen than on two). So a thread for every so
+// many pixels, up to the processors there are; an encoder with threads of its own (x264,
+// libvpx) picks its number itself.
+int ThreadsFor(const AVCodec* codec, int32 width, int32 height)
+{
+	constexpr int64 kPixelsPerSliceThread = 16384;
+	if (codec == nullptr || (codec->capabilities & AV_CODEC_CAP_SLICE_THREADS) == 0
+		|| (codec->capabilities & (AV_CODEC_CAP_FRAME_THREADS | AV_CODEC_CAP_OTHER_THREADS)) != 0)
+		return 0;
+	const int64 threads = int64(width) * int64(height) / kPixelsPerSliceThread;
+	return int(std::clamp<int64>(threads, 1, std::max<int32>(1, usable_cpu_count())));
+}
+
 }  // namespace
 
 std::unique_ptr<FFmpegTrackWriter> FFmpegTrackWriter::Create(AVFormatContext* muxer,
@@ -328,7 +343,7 @@ status_t FFmpegTrackWriter::Configure(AVCodecContext* context, AVDictionary** op
 			raw.pixel_height_aspect};
 	else
 		context->sample_aspect_ratio = AVRational{1, 1};
-	context->thread_count = 0;
+	context->thread_count = ThreadsFor(fCodec, fWidth, fHeight);
 	if (fEncoder.gopSize >= 0)
 		context->gop_size = fEncoder.gopSize;
 	if (fMuxer->oformat->flags & AVFMT_GLOBALHEADER)

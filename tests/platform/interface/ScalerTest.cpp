@@ -166,4 +166,58 @@ TEST(Scaler, ScalesFromSeveralThreadsAtOnceGiveTheirOwnPixels)
 		EXPECT_EQ(wrong[i], 0) << "case " << i;
 }
 
+// Every pass gives the same pixels: opaque pixels (two or four at a time, and the outputs left
+// over) as the keyed pass gives a picture without its transparent colour, and a window of the
+// destination as the same part of the whole, whatever was scaled before it.
+TEST(Scaler, OpaquePassesAndWindowsGiveTheSamePixels)
+{
+	struct Case {
+		int32 width, height, dstWidth, dstHeight;
+		ScaleWindow window;
+	};
+	const Case cases[] = {
+		{160, 120, 320, 240, {0, 0, 320, 240}},  // a small picture doubled
+		{160, 120, 320, 240, {3, 5, 318, 240}},  // a window of it, an odd number of columns
+		{1919, 1081, 1281, 719, {0, 0, 1281, 719}},  // shrunk, on several threads
+		{1919, 1081, 1281, 719, {640, 0, 643, 719}},  // three columns: only outputs left over
+		{37, 5, 7, 3, {0, 0, 7, 3}},
+		{5, 9, 1, 1, {0, 0, 1, 1}},
+		{640, 480, 333, 2000, {1, 100, 330, 140}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " -> " << c.dstWidth
+			<< "x" << c.dstHeight << " window " << c.window.left << "," << c.window.top);
+		Picture picture(c.width, c.height);
+		// No pixel of the keyed pass's transparent colour.
+		for (size_t i = 0; i < picture.bits.size(); i += 4) {
+			if (picture.bits[i] == 0x77 && picture.bits[i + 1] == 0x74
+				&& picture.bits[i + 2] == 0x77)
+				picture.bits[i] = 0x76;
+		}
+		const ScaleSource source{picture.bits.data(), c.width, c.height, c.width * 4};
+		const int32 columns = c.window.right - c.window.left;
+		const int32 rows = c.window.bottom - c.window.top;
+		auto scale = [&](const ScaleWindow& window, ScaleAlpha alpha) {
+			const int32 width = window.right - window.left;
+			std::vector<uint8> out(size_t(width) * size_t(window.bottom - window.top) * 4);
+			EXPECT_EQ(scale_pixels(source, 0, 0, c.width, c.height, c.dstWidth, c.dstHeight,
+				window, out.data(), width * 4, alpha), B_OK);
+			return out;
+		};
+		const std::vector<uint8> opaque = scale(c.window, ScaleAlpha::kOpaque);
+		EXPECT_EQ(opaque, scale(c.window, ScaleAlpha::kKeyed));
+		const std::vector<uint8> whole
+			= scale(ScaleWindow{0, 0, c.dstWidth, c.dstHeight}, ScaleAlpha::kOpaque);
+		std::vector<uint8> part;
+		for (int32 y = 0; y < rows; y++) {
+			const auto row = whole.begin()
+				+ std::ptrdiff_t((size_t(y + c.window.top) * size_t(c.dstWidth)
+					+ size_t(c.window.left)) * 4);
+			part.insert(part.end(), row, row + std::ptrdiff_t(columns) * 4);
+		}
+		EXPECT_EQ(opaque, part);
+		EXPECT_EQ(opaque, scale(c.window, ScaleAlpha::kOpaque));
+	}
+}
+
 }  // namespace
