@@ -154,9 +154,10 @@ private:
 		}
 	}
 
-	// Under the lock: the memory a picture is guessed to take once read: the mean of those lately
-	// read, and for a large file more: a picture holds about as many bytes as its file or more
-	// (a JPEG's coefficients, kept compact, are about the size of their coding).
+	// Under the lock: the memory a picture is guessed to take while it is read and once read:
+	// the mean of those lately read, and for a large file more: a picture holds about as many
+	// bytes as its file while it is read (a JPEG's coefficients, kept compact, take about the
+	// size of their coding: a 16 MB progressive photo of 5640 x 3172 about 10 MB).
 	size_t Expected(const Slot& slot) const
 	{
 		return std::max(fEstimate, size_t(slot.fileBytes) * kBytesPerFileByte);
@@ -224,7 +225,7 @@ private:
 	std::condition_variable fIdle;
 	// How many pictures a reader may look ahead of the next one for a large file.
 	static constexpr size_t kReach = 4;
-	static constexpr size_t kBytesPerFileByte = 2;
+	static constexpr size_t kBytesPerFileByte = 1;
 	size_t fTaken = 0;  // the first not taken
 	size_t fReading = 0;  // started and not read yet
 	size_t fHeld = 0;  // bytes of those read and not taken

@@ -16,7 +16,7 @@
 //
 // How far ahead it reads is bounded by memory, not by a count of pictures: the pictures read and
 // not yet taken (a JPEG counted by the pixels it keeps), and those being read (counted at the
-// mean size of those lately read, or twice the size of their file when that is more), stay
+// mean size of those lately read, or the size of their file when that is more), stay
 // within the budget, except the one asked for next, which is always read. So thumbnails keep
 // every core busy and photos of a hundred megapixels are read one at a time. Beside the next
 // one, the largest files of the few pictures after it are read first: they take the longest, and
@@ -35,7 +35,7 @@ namespace BPrivate {
 
 class PictureReadAhead {
 public:
-	static constexpr size_t kDefaultBudget = size_t(128) << 20;
+	static constexpr size_t kDefaultBudget = size_t(96) << 20;
 
 	PictureReadAhead() = delete;
 
