@@ -224,7 +224,7 @@ private:
 	std::mutex fLock;
 	std::condition_variable fIdle;
 	// How many pictures a reader may look ahead of the next one for a large file.
-	static constexpr size_t kReach = 4;
+	static constexpr size_t kReach = 8;
 	static constexpr size_t kBytesPerFileByte = 1;
 	size_t fTaken = 0;  // the first not taken
 	size_t fReading = 0;  // started and not read yet
