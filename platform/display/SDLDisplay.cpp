@@ -30,6 +30,11 @@ namespace {
 // How long the thread sleeps in SDL's event queue when nobody wakes it; windows wake it when they
 // draw, so this only bounds how late a missed wake-up could be.
 constexpr int kEventTimeoutMs = 50;
+// What windows drew is shown at most this often (a screen's refresh at 120 Hz): a program that
+// draws thousands of times a second (a movie of small pictures) would otherwise keep this thread
+// copying to the screen, each copy holding the window's surface from its next drawing, for
+// frames no screen shows. Input is handled as it comes.
+constexpr Uint64 kPresentIntervalMs = 8;
 
 }  // namespace
 
@@ -154,15 +159,23 @@ void SDLDisplay::Thread::Main(std::promise<std::string>* started)
 	}
 	started->set_value(std::string());
 
+	Uint64 presented = 0;
 	while (!quit) {
+		// Until the next showing is due, or longer when nothing waits to be shown.
+		const Uint64 sincePresented = SDL_GetTicks64() - presented;
+		const int timeout = sincePresented < kPresentIntervalMs
+			? int(kPresentIntervalMs - sincePresented) : kEventTimeoutMs;
 		SDL_Event event;
-		if (SDL_WaitEventTimeout(&event, kEventTimeoutMs) != 0) {
+		if (SDL_WaitEventTimeout(&event, timeout) != 0) {
 			Handle(event);
 			while (SDL_PollEvent(&event) != 0)
 				Handle(event);
 		}
 		RunCommands();
-		Present();
+		if (const Uint64 now = SDL_GetTicks64(); now - presented >= kPresentIntervalMs) {
+			Present();
+			presented = now;
+		}
 	}
 
 	RunCommands();
