@@ -1,5 +1,6 @@
 #include <Application.h>
 
+#include <malloc.h>
 #include <stdio.h>
 #include <strings.h>
 
@@ -12,6 +13,12 @@
 
 BApplication* be_app = nullptr;
 BMessenger be_app_messenger;
+
+namespace {
+
+constexpr int kOwnMappingBytes = 256 << 10;
+
+}  // namespace
 
 BApplication::BApplication(const char* signature)
 	:
@@ -31,6 +38,13 @@ BApplication::BApplication(const char* signature, status_t* error)
 
 void BApplication::Init(const char* signature)
 {
+	// A program's pictures are made on worker threads and freed on the thread that used them.
+	// With the C library's threshold for giving a large block a mapping of its own left to rise
+	// (as it does each time such a block is freed), they come from the workers' heaps instead,
+	// which then only grow over a render of thousands of pictures (2,000 photos: 60 MB more by
+	// the end). Fixed from the start, every block of a picture's size has its own mapping, which
+	// goes back to the system when it is freed.
+	mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
 	static const char kPrefix[] = "application/";
 	if (signature == nullptr || strncasecmp(signature, kPrefix, sizeof(kPrefix) - 1) != 0
 		|| signature[sizeof(kPrefix) - 1] == '\0') {
