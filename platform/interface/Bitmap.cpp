@@ -1,51 +1,36 @@
 #include <Bitmap.h>
 
 #include <DeferredPixels.h>
+#include <LargeMemory.h>
 #include <View.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-
-#include <sys/mman.h>
+#include <new>
 
 namespace {
 
 // Rows start on a cache line, so that the scalers' and encoders' vector loads stay aligned.
 constexpr size_t kBitsAlignment = 64;
 
-// Memory of a photo's size is a fresh anonymous mapping, advised into huge pages: the kernel
-// maps it in a few dozen faults instead of tens of thousands (a 24-megapixel bitmap: 55 ms less,
-// each time), and hands it out zeroed, so it need not be cleared again.
-constexpr size_t kHugePage = size_t(2) << 20;
-
 struct BitsMemory {
 	void* memory = nullptr;
 	size_t mappedLength = 0;  // 0: from the heap, and not yet cleared
 };
 
-BitsMemory AllocateBits(size_t length)
+// Memory of a photo's size has a mapping of its own (LargeMemory.h): fresh and zero when it is
+// to be cleared, else perhaps one let go before.
+BitsMemory AllocateBits(size_t length, bool cleared)
 {
-	if (length < kHugePage) {
+	if (length < BPrivate::kLargeMemory) {
 		const size_t rounded = (length + kBitsAlignment - 1) / kBitsAlignment * kBitsAlignment;
 		return {std::aligned_alloc(kBitsAlignment, rounded), 0};
 	}
-	// Huge pages need huge-page alignment: map one more, then give back the ends.
-	const size_t rounded = (length + kHugePage - 1) / kHugePage * kHugePage;
-	void* mapped = mmap(nullptr, rounded + kHugePage, PROT_READ | PROT_WRITE,
-		MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-	if (mapped == MAP_FAILED)
-		return {};
-	uint8* start = static_cast<uint8*>(mapped);
-	uint8* aligned = reinterpret_cast<uint8*>(
-		(reinterpret_cast<uintptr_t>(start) + kHugePage - 1) / kHugePage * kHugePage);
-	if (aligned != start)
-		munmap(start, size_t(aligned - start));
-	if (const size_t tail = size_t(start + rounded + kHugePage - (aligned + rounded)); tail != 0)
-		munmap(aligned + rounded, tail);
-	madvise(aligned, rounded, MADV_HUGEPAGE);  // only advice: without it, small pages
-	return {aligned, rounded};
+	size_t mapped = 0;
+	void* memory = BPrivate::allocate_large(length, cleared, &mapped);
+	return {memory, memory != nullptr ? mapped : 0};
 }
 
 bool KnownColorSpace(color_space space)
@@ -68,7 +53,7 @@ int32 PixelSpan(float low, float high)
 void BBitmap::FreeBits::operator()(void* bits) const
 {
 	if (mappedLength != 0)
-		munmap(bits, mappedLength);
+		BPrivate::free_large(bits, mappedLength, cleared);
 	else
 		std::free(bits);
 }
@@ -98,7 +83,18 @@ BBitmap::~BBitmap()
 	}
 }
 
-void BBitmap::Allocate(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow)
+BBitmap::BBitmap(BRect bounds, color_space space, ToFill)
+{
+	Allocate(bounds, 0, space, B_ANY_BYTES_PER_ROW, false);
+}
+
+BBitmap* BPrivate::new_bitmap_to_fill(BRect bounds, color_space space)
+{
+	return new (std::nothrow) BBitmap(bounds, space, BBitmap::ToFill{});
+}
+
+void BBitmap::Allocate(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow,
+	bool cleared)
 {
 	fBounds = bounds;
 	fFlags = flags;
@@ -125,16 +121,16 @@ void BBitmap::Allocate(BRect bounds, uint32 flags, color_space space, int32 byte
 		fInitStatus = B_BAD_VALUE;
 		return;
 	}
-	const BitsMemory bits = AllocateBits(length);
+	const BitsMemory bits = AllocateBits(length, cleared);
 	if (bits.memory == nullptr) {
 		fInitStatus = B_NO_MEMORY;
 		return;
 	}
 	if ((flags & B_BITMAP_CLEAR_TO_WHITE) != 0)
 		std::memset(bits.memory, 0xff, length);
-	else if (bits.mappedLength == 0)
+	else if (cleared && bits.mappedLength == 0)
 		std::memset(bits.memory, 0, length);
-	fBits = std::unique_ptr<void, FreeBits>(bits.memory, FreeBits{bits.mappedLength});
+	fBits = std::unique_ptr<void, FreeBits>(bits.memory, FreeBits{bits.mappedLength, cleared});
 	fBytesPerRow = bytesPerRow;
 	fBitsLength = int32(length);
 	fInitStatus = B_OK;

@@ -15,8 +15,15 @@
 
 class BView;
 
+class BBitmap;
+
 namespace BPrivate {
 class DeferredPixels;
+
+// A bitmap as BBitmap(bounds, space) makes it, for a caller that writes every byte of its memory
+// before anything reads it (a decoder): its memory is not cleared first, and for a photo's size
+// may be that of a bitmap deleted before. NULL when it cannot be made; check IsValid().
+BBitmap* new_bitmap_to_fill(BRect bounds, color_space space);
 }
 
 enum {
@@ -97,12 +104,18 @@ private:
 	// Small bits come from the heap, large ones from a mapping of their own (mappedLength).
 	struct FreeBits {
 		size_t mappedLength;
+		bool cleared;
 		void operator()(void* bits) const;
 	};
 
 	friend class BPrivate::DeferredPixels;
+	friend BBitmap* BPrivate::new_bitmap_to_fill(BRect bounds, color_space space);
 
-	void Allocate(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow);
+	struct ToFill {};
+	BBitmap(BRect bounds, color_space space, ToFill);
+
+	void Allocate(BRect bounds, uint32 flags, color_space space, int32 bytesPerRow,
+		bool cleared = true);
 	bool MakeDeferredPixels() const;
 
 	BRect fBounds;
@@ -112,7 +125,7 @@ private:
 	int32 fPixelHeight = 0;
 	int32 fBytesPerRow = 0;
 	int32 fBitsLength = 0;
-	std::unique_ptr<void, FreeBits> fBits{nullptr, FreeBits{0}};
+	std::unique_ptr<void, FreeBits> fBits{nullptr, FreeBits{0, true}};
 	status_t fInitStatus = B_NO_INIT;
 	BLocker fBitsLock{"bitmap bits"};
 	std::vector<BView*> fChildren;

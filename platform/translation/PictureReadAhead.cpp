@@ -3,6 +3,7 @@
 #include <Bitmap.h>
 #include <DeferredPixels.h>
 #include <JpegPixels.h>
+#include <LargeMemory.h>
 #include <List.h>
 #include <OS.h>
 #include <RereadPixels.h>
@@ -283,6 +284,11 @@ void PictureReadAhead::Stop()
 			return;
 		reading = std::move(sReading);
 		sOwner = -1;
+	}
+	if (reading) {
+		reading.reset();
+		// What the pictures' pixels were kept in for the next ones goes back to the system.
+		release_kept_large();
 	}
 }
 

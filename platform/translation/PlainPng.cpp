@@ -228,7 +228,8 @@ status_t ReadPlain(const char* path, off_t fileSize, BBitmap** bitmap)
 	if (uint64(filtered) > uint64(stream.size()) * kMostInflation)
 		return B_UNSUPPORTED;
 
-	std::unique_ptr<BBitmap> picture(new (std::nothrow) BBitmap(
+	// Every row is written below: its memory need not be cleared first.
+	std::unique_ptr<BBitmap> picture(new_bitmap_to_fill(
 		BRect(0, 0, float(width) - 1, float(height) - 1), B_RGB32));
 	if (!picture || picture->InitCheck() != B_OK)
 		return B_UNSUPPORTED;

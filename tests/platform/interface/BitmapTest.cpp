@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <limits>
 
 namespace {
@@ -40,12 +43,29 @@ TEST(Bitmap, BoundsNeedNotStartAtOrigin)
 	EXPECT_EQ(bitmap.ColorSpace(), B_RGB32);
 }
 
+// Small and photo-sized ones alike, also when a decoder's bitmap of that size (whose memory is
+// kept for the next decoder's) was filled and deleted just before.
 TEST(Bitmap, StartsBlackOrWhite)
 {
-	BBitmap black(BRect(0, 0, 1, 1), 0, B_RGB32);
-	BBitmap white(BRect(0, 0, 1, 1), B_BITMAP_CLEAR_TO_WHITE, B_RGB32);
-	EXPECT_EQ(static_cast<uint8*>(black.Bits())[5], 0);
-	EXPECT_EQ(static_cast<uint8*>(white.Bits())[5], 0xff);
+	for (const BRect bounds : {BRect(0, 0, 1, 1), BRect(0, 0, 1919, 1079)}) {
+		for (int round = 0; round < 3; round++) {
+			std::unique_ptr<BBitmap> filled(BPrivate::new_bitmap_to_fill(bounds, B_RGB32));
+			ASSERT_TRUE(filled && filled->IsValid());
+			std::memset(filled->Bits(), 0x5a, size_t(filled->BitsLength()));
+			filled.reset();
+
+			BBitmap black(bounds, 0, B_RGB32);
+			BBitmap white(bounds, B_BITMAP_CLEAR_TO_WHITE, B_RGB32);
+			ASSERT_TRUE(black.IsValid() && white.IsValid());
+			const uint8* blackBits = static_cast<const uint8*>(black.Bits());
+			const uint8* whiteBits = static_cast<const uint8*>(white.Bits());
+			const int32 length = black.BitsLength();
+			EXPECT_EQ(std::count(blackBits, blackBits + length, 0), length) << round;
+			EXPECT_EQ(std::count(whiteBits, whiteBits + length, 0xff), length) << round;
+			std::memset(black.Bits(), 0x5a, size_t(length));
+			std::memset(white.Bits(), 0x5a, size_t(length));
+		}
+	}
 }
 
 TEST(Bitmap, ImpossibleSizesAreInvalidNotFatal)
