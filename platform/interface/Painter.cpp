@@ -895,7 +895,7 @@ status_t Painter::ScaleOpaque(const ScaleSource& source, const PixelMapping& map
 			+ size_t(r.left) * 4;
 		const status_t status = scale_pixels(source, mapping.sl, mapping.st, mapping.sr,
 			mapping.sb, target.right - target.left, target.bottom - target.top, window, out,
-			fSurface->bytesPerRow, ScaleAlpha::kOpaque);
+			fSurface->bytesPerRow, ScaleAlpha::kOpaque, fScaleFilter);
 		if (status != B_OK)
 			return status;
 		fSurface->MarkDirty(r);
@@ -925,7 +925,7 @@ status_t Painter::ScaleThroughLayer(const ScaleSource& source, const PixelMappin
 		visible.right - target.left, visible.bottom - target.top};
 	const status_t status = scale_pixels(source, mapping.sl, mapping.st, mapping.sr,
 		mapping.sb, target.right - target.left, target.bottom - target.top, window,
-		cairo_image_surface_get_data(layer), stride, alpha);
+		cairo_image_surface_get_data(layer), stride, alpha, fScaleFilter);
 	if (status == B_OK) {
 		cairo_surface_mark_dirty(layer);
 		cairo_t* cr = fSurface->cr;

@@ -20,13 +20,12 @@
 #include <Font.h>
 #include <GraphicsDefs.h>
 #include <Rect.h>
+#include <Scaler.h>
 
 #include <memory>
 #include <vector>
 
 class BBitmap;
-struct ScaleSource;
-enum class ScaleAlpha;
 
 class Painter {
 public:
@@ -82,6 +81,8 @@ public:
 	drawing_mode DrawingMode() const { return fDrawingMode; }
 	void SetFont(const BFont& font) { fFont = font; }
 	const BFont& Font() const { return fFont; }
+	// How DrawBitmap() shrinks a bitmap (Scaler.h): the stretched cubic unless set.
+	void SetScaleFilter(ScaleFilter filter) { fScaleFilter = filter; }
 
 	// Lines of the pen's width; ends are square and inclusive: a horizontal line from (2, 5) to
 	// (7, 5) covers pixels 2 to 7 of row 5. A wider pen grows down and right first: a pen of 2
@@ -174,6 +175,7 @@ private:
 	rgb_color fLowColor = {255, 255, 255, 255};
 	float fPenSize = 1;
 	drawing_mode fDrawingMode = B_OP_COPY;
+	ScaleFilter fScaleFilter = ScaleFilter::kCubic;
 	BFont fFont;
 };
 

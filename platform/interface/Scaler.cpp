@@ -74,12 +74,14 @@ struct Taps {
 	std::vector<int32> pairsByTwo;
 };
 
-Taps MakeTaps(double s0, double s1, int32 srcSize, int32 dstSize, int32 w0, int32 w1)
+Taps MakeTaps(double s0, double s1, int32 srcSize, int32 dstSize, int32 w0, int32 w1,
+	ScaleFilter filter)
 {
 	Taps taps;
 	const double scale = (s1 - s0) / dstSize;
 	const double stretch = std::max(scale, 1.0);
-	const double radius = kKernelRadius * stretch;
+	const bool area = filter == ScaleFilter::kArea && scale > 1.0;
+	const double radius = area ? scale / 2 : kKernelRadius * stretch;
 	const int32 lo = std::max<int32>(0, int32(std::floor(s0)));
 	const int32 hi = std::min<int32>(srcSize, int32(std::ceil(s1)));
 	const int32 n = w1 - w0;
@@ -94,8 +96,16 @@ Taps MakeTaps(double s0, double s1, int32 srcSize, int32 dstSize, int32 w0, int3
 		int32 j0 = std::max(lo, int32(std::floor(centre - radius)));
 		int32 j1 = std::min(hi, int32(std::ceil(centre + radius)) + 1);
 		std::vector<double>& w = all[size_t(i)];
-		for (int32 j = j0; j < j1; j++)
-			w.push_back(Kernel((j + 0.5 - centre) / stretch));
+		for (int32 j = j0; j < j1; j++) {
+			if (area) {
+				// How much of source pixel j the output pixel covers.
+				const double from = std::max(double(j), centre - radius);
+				const double to = std::min(double(j + 1), centre + radius);
+				w.push_back(std::max(0.0, to - from));
+			} else {
+				w.push_back(Kernel((j + 0.5 - centre) / stretch));
+			}
+		}
 		// Drop the zero weights at either end.
 		size_t first = 0;
 		while (first < w.size() && w[first] == 0.0)
@@ -231,9 +241,9 @@ class TapsCache {
 public:
 	// columns: the taps of the horizontal pass, which also wants them two outputs at a time.
 	std::shared_ptr<const Taps> Get(double s0, double s1, int32 srcSize, int32 dstSize,
-		int32 w0, int32 w1, bool columns)
+		int32 w0, int32 w1, ScaleFilter filter, bool columns)
 	{
-		const Key key{s0, s1, srcSize, dstSize, w0, w1, columns};
+		const Key key{s0, s1, srcSize, dstSize, w0, w1, filter, columns};
 		{
 			std::lock_guard<std::mutex> lock(fLock);
 			for (const Entry& entry : fEntries) {
@@ -241,7 +251,7 @@ public:
 					return entry.taps;
 			}
 		}
-		auto taps = std::make_shared<Taps>(MakeTaps(s0, s1, srcSize, dstSize, w0, w1));
+		auto taps = std::make_shared<Taps>(MakeTaps(s0, s1, srcSize, dstSize, w0, w1, filter));
 		MakePairs(*taps, columns);
 		std::lock_guard<std::mutex> lock(fLock);
 		fEntries[fNext] = Entry{key, taps};
@@ -253,6 +263,7 @@ private:
 	struct Key {
 		double s0, s1;
 		int32 srcSize, dstSize, w0, w1;
+		ScaleFilter filter;
 		bool columns;
 		bool operator==(const Key&) const = default;
 	};
@@ -386,10 +397,14 @@ __attribute__((target("avx2"))) void PairPixels(const int16* middle, size_t coun
 	}
 }
 
-// One output pixel's sums from the paired row: pairs multiply-adds.
+// Two outputs' sums from the paired row, one in each half: pairs multiply-adds (kPairs when
+// that is not 0, so that the loop unrolls).
+template<int32 kPairs>
 __attribute__((target("avx2"))) inline __m256i SumTwo(const int16* first,
 	const int16* second, const int32* weights, int32 pairs)
 {
+	if (kPairs != 0)
+		pairs = kPairs;
 	__m256i acc = _mm256_setzero_si256();
 	for (int32 k = 0; k < pairs; k++) {
 		const __m256i two = _mm256_inserti128_si256(_mm256_castsi128_si256(
@@ -402,28 +417,28 @@ __attribute__((target("avx2"))) inline __m256i SumTwo(const int16* first,
 }
 
 // The horizontal pass of opaque pixels from the paired row (PairPixels()): two outputs in each
-// step's registers, one in each half, over as many pairs of taps as the wider of the two has
-// (the other's weights are zero past its own); four outputs a loop. The same sums as the
-// other passes, so the same pixels.
-__attribute__((target("avx2"))) void HorizontalOpaqueAvx2(const Job& job,
+// step's registers, one in each half, four outputs a loop, every output over all the pairs of
+// taps any has (zero weights past its own, read from the row's zero padding): the same number
+// of steps for each, which the processor predicts, and the same sums as the other passes, so
+// the same pixels.
+template<int32 kPairs>
+__attribute__((target("avx2"))) void HorizontalOpaqueRow(const Job& job,
 	const int16* paired, uint8* out)
 {
 	const Taps& columns = job.columns;
 	const int32 outCols = job.window.right - job.window.left;
 	const size_t pitch = size_t(columns.pairPitch);
+	const int32 pairs = columns.pairPitch;
 	auto input = [&](int32 x) {
 		return paired + size_t(columns.start[size_t(x)] - columns.low) * 8;
-	};
-	auto pairsOf = [&](int32 x) {
-		return (std::max(columns.count[size_t(x)], columns.count[size_t(x) + 1]) + 1) / 2;
 	};
 	auto weights = [&](int32 x) { return &columns.pairsByTwo[size_t(x / 2) * pitch * 8]; };
 	const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5);
 	const __m128i opaque = _mm_set1_epi32(int32(0xff000000u));
 	int32 x = 0;
 	for (; x + 4 <= outCols; x += 4) {
-		const __m256i a = SumTwo(input(x), input(x + 1), weights(x), pairsOf(x));
-		const __m256i b = SumTwo(input(x + 2), input(x + 3), weights(x + 2), pairsOf(x + 2));
+		const __m256i a = SumTwo<kPairs>(input(x), input(x + 1), weights(x), pairs);
+		const __m256i b = SumTwo<kPairs>(input(x + 2), input(x + 3), weights(x + 2), pairs);
 		// Halves: (x, x + 2) and (x + 1, x + 3) as bytes; the four pixels back in order.
 		const __m256i packed = _mm256_packs_epi32(a, b);
 		const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(packed, packed),
@@ -433,7 +448,6 @@ __attribute__((target("avx2"))) void HorizontalOpaqueAvx2(const Job& job,
 	}
 	for (; x < outCols; x++) {
 		// Alone in the low half, the high half a copy of it.
-		const int32 pairs = (columns.count[size_t(x)] + 1) / 2;
 		const int32* w = &columns.pairs[size_t(x) * pitch];
 		__m128i acc = _mm_setzero_si128();
 		for (int32 k = 0; k < pairs; k++) {
@@ -445,6 +459,24 @@ __attribute__((target("avx2"))) void HorizontalOpaqueAvx2(const Job& job,
 		const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(acc, acc), acc);
 		const uint32 pixel = uint32(_mm_cvtsi128_si32(bytes)) | 0xff000000u;
 		std::memcpy(out + size_t(x) * 4, &pixel, 4);
+	}
+}
+
+// The same with the loop over the pairs of taps unrolled for the few a small scale has.
+__attribute__((target("avx2"))) void HorizontalOpaqueAvx2(const Job& job,
+	const int16* paired, uint8* out)
+{
+	switch (job.columns.pairPitch) {
+		case 1:
+			return HorizontalOpaqueRow<1>(job, paired, out);
+		case 2:
+			return HorizontalOpaqueRow<2>(job, paired, out);
+		case 3:
+			return HorizontalOpaqueRow<3>(job, paired, out);
+		case 4:
+			return HorizontalOpaqueRow<4>(job, paired, out);
+		default:
+			return HorizontalOpaqueRow<0>(job, paired, out);
 	}
 }
 #endif
@@ -594,11 +626,87 @@ bool IsWhole(double value)
 	return value == std::floor(value);
 }
 
+#if defined(SCALER_AVX2)
+// Four outputs at a time of Halve() below, from eight pixels of each row; the first output it
+// did not make.
+__attribute__((target("avx2"))) int32 HalveAvx2(const uint8* r0, const uint8* r1, int32 count,
+	uint8* o)
+{
+	const __m256i zero = _mm256_setzero_si256();
+	const __m256i two = _mm256_set1_epi16(2);
+	int32 i = 0;
+	for (; 2 * i + 8 <= count; i += 4) {
+		const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + i * 8));
+		const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + i * 8));
+		// In each half: pixels 0, 1 and 2, 3 of its four, the two rows added.
+		const __m256i first = _mm256_add_epi16(_mm256_unpacklo_epi8(a, zero),
+			_mm256_unpacklo_epi8(b, zero));
+		const __m256i second = _mm256_add_epi16(_mm256_unpackhi_epi8(a, zero),
+			_mm256_unpackhi_epi8(b, zero));
+		const __m256i sums = _mm256_add_epi16(_mm256_unpacklo_epi64(first, second),
+			_mm256_unpackhi_epi64(first, second));
+		const __m256i means = _mm256_srli_epi16(_mm256_add_epi16(sums, two), 2);
+		const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(means, means), 0x08);
+		_mm_storeu_si128(reinterpret_cast<__m128i*>(o + i * 4), _mm256_castsi256_si128(bytes));
+	}
+	return i;
+}
+#endif
+
+// The columns [x0, x1) and rows [y0, y1) of source halved each way into half (its memory
+// resized): each pixel the mean of two by two, the last column or row repeated when odd.
+void Halve(const ScaleSource& source, int32 x0, int32 y0, int32 x1, int32 y1,
+	std::vector<uint8>& memory, ScaleSource& half)
+{
+	half.width = (x1 - x0 + 1) / 2;
+	half.height = (y1 - y0 + 1) / 2;
+	half.bytesPerRow = half.width * 4;
+	memory.resize(size_t(half.bytesPerRow) * size_t(half.height));
+	half.bits = memory.data();
+	for (int32 j = 0; j < half.height; j++) {
+		const uint8* r0 = source.bits + size_t(y0 + 2 * j) * size_t(source.bytesPerRow)
+			+ size_t(x0) * 4;
+		const uint8* r1 = y0 + 2 * j + 1 < y1 ? r0 + source.bytesPerRow : r0;
+		uint8* o = memory.data() + size_t(j) * size_t(half.bytesPerRow);
+		int32 i = 0;
+#if defined(SCALER_AVX2)
+		if (kHasAvx2)
+			i = HalveAvx2(r0, r1, x1 - x0, o);
+#endif
+#if defined(__SSE2__)
+		// Two outputs from four pixels of each row: the rows' sums, then each pair's.
+		const __m128i zero = _mm_setzero_si128();
+		const __m128i two = _mm_set1_epi16(2);
+		for (; x0 + 2 * i + 4 <= x1; i += 2) {
+			const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + i * 8));
+			const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + i * 8));
+			const __m128i first = _mm_add_epi16(_mm_unpacklo_epi8(a, zero),
+				_mm_unpacklo_epi8(b, zero));
+			const __m128i second = _mm_add_epi16(_mm_unpackhi_epi8(a, zero),
+				_mm_unpackhi_epi8(b, zero));
+			const __m128i sums = _mm_add_epi16(_mm_unpacklo_epi64(first, second),
+				_mm_unpackhi_epi64(first, second));
+			const __m128i means = _mm_srli_epi16(_mm_add_epi16(sums, two), 2);
+			_mm_storel_epi64(reinterpret_cast<__m128i*>(o + i * 4),
+				_mm_packus_epi16(means, means));
+		}
+#endif
+		for (; i < half.width; i++) {
+			const int32 right = x0 + 2 * i + 1 < x1 ? 4 : 0;
+			for (int c = 0; c < 4; c++) {
+				const int32 sum = r0[i * 8 + c] + r0[i * 8 + right + c] + r1[i * 8 + c]
+					+ r1[i * 8 + right + c];
+				o[i * 4 + c] = uint8((sum + 2) >> 2);
+			}
+		}
+	}
+}
+
 }  // namespace
 
 status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, double srcRight,
 	double srcBottom, int32 dstWidth, int32 dstHeight, const ScaleWindow& window, uint8* out,
-	int32 outBytesPerRow, ScaleAlpha alpha)
+	int32 outBytesPerRow, ScaleAlpha alpha, ScaleFilter filter)
 {
 	if (source.bits == nullptr || out == nullptr || source.width <= 0 || source.height <= 0
 		|| int64(source.bytesPerRow) < int64(source.width) * 4 || dstWidth <= 0
@@ -618,11 +726,36 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 		return B_OK;
 	}
 
+	// The mean of an area is the mean of its halves' means: while the source is twice the
+	// output each way, it is halved first, which costs a little more than reading it once
+	// (two levels kept per thread, used in turn, so that nothing is allocated again).
+	if (filter == ScaleFilter::kArea && alpha == ScaleAlpha::kOpaque
+		&& srcRight - srcLeft >= 2.0 * dstWidth && srcBottom - srcTop >= 2.0 * dstHeight) {
+		thread_local std::vector<uint8> levels[2];
+		thread_local unsigned level = 0;
+		std::vector<uint8>& memory = levels[level++ % 2];
+		const int32 x0 = int32(std::floor(srcLeft));
+		const int32 y0 = int32(std::floor(srcTop));
+		ScaleSource half;
+		try {
+			Halve(source, x0, y0, int32(std::ceil(srcRight)), int32(std::ceil(srcBottom)),
+				memory, half);
+		} catch (const std::bad_alloc&) {
+			level--;
+			return B_NO_MEMORY;
+		}
+		const status_t status = scale_pixels(half, (srcLeft - x0) / 2, (srcTop - y0) / 2,
+			(srcRight - x0) / 2, (srcBottom - y0) / 2, dstWidth, dstHeight, window, out,
+			outBytesPerRow, alpha, filter);
+		level--;
+		return status;
+	}
+
 	try {
 		const std::shared_ptr<const Taps> columns = sTaps.Get(srcLeft, srcRight, source.width,
-			dstWidth, window.left, window.right, true);
+			dstWidth, window.left, window.right, filter, true);
 		const std::shared_ptr<const Taps> rows = sTaps.Get(srcTop, srcBottom, source.height,
-			dstHeight, window.top, window.bottom, false);
+			dstHeight, window.top, window.bottom, filter, false);
 		Job job{source, *columns, *rows, window, out, outBytesPerRow, alpha};
 
 		const int32 outRows = window.bottom - window.top;

@@ -2,8 +2,10 @@
 // alpha bytes), with fixed-point weights, run over bands of rows when the work is large: on the
 // caller and the support kit's worker pool (WorkerPool.h), no more bands than the pool has
 // threads. A cubic kernel, stretched by the scale when shrinking (so that every source pixel under
-// an output pixel counts: no aliasing), interpolating smoothly when growing; equal sizes at whole
-// offsets copy.
+// an output pixel counts: no aliasing), interpolating smoothly when growing; or, when shrinking
+// for the screen, the mean of the source under each output pixel, from a source first halved
+// (the mean of each two by two pixels) while it is still twice the output each way: a fraction
+// of the cubic's work, as free of aliasing, a little softer. Equal sizes at whole offsets copy.
 #ifndef SCALER_H
 #define SCALER_H
 
@@ -24,6 +26,11 @@ enum class ScaleAlpha {
 	kStraight,  // straight alpha; output premultiplied
 };
 
+enum class ScaleFilter {
+	kCubic,  // the stretched cubic: pictures made to be kept (a movie's frames)
+	kArea,  // shrinking, the mean of the source under each output; growing, the cubic
+};
+
 // The part of a destination of dstWidth x dstHeight pixels that is written: columns
 // [left, right) and rows [top, bottom), inside the destination.
 struct ScaleWindow {
@@ -39,7 +46,7 @@ struct ScaleWindow {
 // region or window, B_NO_MEMORY.
 status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, double srcRight,
 	double srcBottom, int32 dstWidth, int32 dstHeight, const ScaleWindow& window, uint8* out,
-	int32 outBytesPerRow, ScaleAlpha alpha);
+	int32 outBytesPerRow, ScaleAlpha alpha, ScaleFilter filter = ScaleFilter::kCubic);
 
 // The most threads one scale may use (at least 1; the worker pool's threads unless set). For
 // measuring, and for the tests that compare one band with many.

@@ -9,6 +9,8 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -217,6 +219,87 @@ TEST(Scaler, OpaquePassesAndWindowsGiveTheSamePixels)
 		}
 		EXPECT_EQ(opaque, part);
 		EXPECT_EQ(opaque, scale(c.window, ScaleAlpha::kOpaque));
+	}
+}
+
+// The screen's shrinking is the mean of the source under each output: whole blocks (the
+// source halved, then halved again) within a step of rounding of their exact mean; a smooth
+// picture at any scale within two steps of its exact area mean; a flat one flat; a window the
+// same part of the whole.
+TEST(Scaler, AreaShrinkingIsTheMeanUnderEachOutput)
+{
+	struct Case {
+		int32 width, height, dstWidth, dstHeight;
+		bool smooth;  // a gradient, else detail everywhere (only whole blocks)
+		int tolerance;
+	};
+	const Case cases[] = {
+		{640, 480, 320, 240, false, 1},  // halved once: the mean of each two by two
+		{640, 480, 160, 120, false, 1},  // halved twice
+		// Odd: the last column and row repeated when halved; a steep gradient (28 steps a
+		// pixel), which the halves' means blur by up to a sixth of a step.
+		{9, 9, 4, 4, true, 4},
+		{768, 576, 320, 240, true, 2},  // halved, then shrunk by 1.2
+		{1000, 10, 3, 1, true, 2},
+		{300, 200, 299, 150, true, 2},  // less than twice: the mean alone
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " -> " << c.dstWidth
+			<< "x" << c.dstHeight);
+		Picture picture(c.width, c.height);
+		if (c.smooth) {
+			for (int32 y = 0; y < c.height; y++) {
+				for (int32 x = 0; x < c.width; x++) {
+					uint8* p = &picture.bits[(size_t(y) * size_t(c.width) + size_t(x)) * 4];
+					p[0] = uint8(255 * x / c.width);
+					p[1] = uint8(255 * y / c.height);
+					p[2] = uint8(255 * (x + y) / (c.width + c.height));
+				}
+			}
+		}
+		const ScaleSource source{picture.bits.data(), c.width, c.height, c.width * 4};
+		std::vector<uint8> out(size_t(c.dstWidth) * size_t(c.dstHeight) * 4);
+		ASSERT_EQ(scale_pixels(source, 0, 0, c.width, c.height, c.dstWidth, c.dstHeight,
+			ScaleWindow{0, 0, c.dstWidth, c.dstHeight}, out.data(), c.dstWidth * 4,
+			ScaleAlpha::kOpaque, ScaleFilter::kArea), B_OK);
+		const double sx = double(c.width) / c.dstWidth;
+		const double sy = double(c.height) / c.dstHeight;
+		int worst = 0;
+		for (int32 oy = 0; oy < c.dstHeight; oy++) {
+			for (int32 ox = 0; ox < c.dstWidth; ox++) {
+				for (int channel = 0; channel < 4; channel++) {
+					// The exact mean over the output's footprint.
+					double sum = 0;
+					for (int32 y = int32(oy * sy); y < c.height && y < (oy + 1) * sy; y++) {
+						const double h = std::min(y + 1.0, (oy + 1) * sy) - std::max(double(y), oy * sy);
+						for (int32 x = int32(ox * sx); x < c.width && x < (ox + 1) * sx; x++) {
+							const double w = std::min(x + 1.0, (ox + 1) * sx)
+								- std::max(double(x), ox * sx);
+							const uint8 value = channel == 3 ? 255
+								: picture.bits[(size_t(y) * size_t(c.width) + size_t(x)) * 4
+									+ size_t(channel)];
+							sum += w * h * value;
+						}
+					}
+					const int got = out[(size_t(oy) * size_t(c.dstWidth) + size_t(ox)) * 4
+						+ size_t(channel)];
+					worst = std::max(worst, std::abs(got - int(std::lround(sum / (sx * sy)))));
+				}
+			}
+		}
+		EXPECT_LE(worst, c.tolerance);
+
+		// A window of the destination is that part of the whole.
+		const ScaleWindow window{c.dstWidth / 3, c.dstHeight / 2, c.dstWidth, c.dstHeight};
+		const int32 columns = window.right - window.left;
+		std::vector<uint8> part(size_t(columns) * size_t(window.bottom - window.top) * 4);
+		ASSERT_EQ(scale_pixels(source, 0, 0, c.width, c.height, c.dstWidth, c.dstHeight, window,
+			part.data(), columns * 4, ScaleAlpha::kOpaque, ScaleFilter::kArea), B_OK);
+		for (int32 y = window.top; y < window.bottom; y++) {
+			EXPECT_EQ(std::memcmp(&part[size_t(y - window.top) * size_t(columns) * 4],
+				&out[(size_t(y) * size_t(c.dstWidth) + size_t(window.left)) * 4],
+				size_t(columns) * 4), 0) << "row " << y;
+		}
 	}
 }
 
