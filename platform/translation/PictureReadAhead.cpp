@@ -30,6 +30,7 @@ struct Slot {
 	off_t fileBytes = 0;
 	size_t expected = 0;
 	bool started = false;
+	bool read = false;
 	WorkerPool::Task task;
 	BBitmap* bitmap = nullptr;
 	size_t bytes = 0;
@@ -137,7 +138,10 @@ private:
 	// Under the lock: starts the readings the budget allows. The one asked for next is always
 	// read; of the others a little further on, the largest file first: a large file takes the
 	// longest to decode, and started when it is reached the loop would wait for it while the
-	// pictures after it, read meanwhile, fill the budget.
+	// pictures after it, read meanwhile, fill the budget. But the pictures further on than a
+	// reader each may take only part of the budget: the rest is for the next few, which the loop
+	// reaches first (held far ahead, large photos' reductions would otherwise leave the small
+	// pictures between them to be read one at a time as the loop asks for them).
 	void Fill()
 	{
 		if (fStopping || fTaken >= fSlots.size())
@@ -147,12 +151,41 @@ private:
 			StartReading(fTaken);
 		// Until one is read there is nothing to guess the size of the next by.
 		while (fReading < fReaders && fAnyRead) {
-			const size_t index = Largest();
+			size_t index = Largest();
+			if (index != fSlots.size() && index > fTaken + fReaders
+				&& FarBytes() + Expected(*fSlots[index]) > fBudget / 100 * kFarPercent)
+				index = NextNear();
 			if (index == fSlots.size()
 				|| fHeld + fExpected + Expected(*fSlots[index]) > fBudget)
 				break;
 			StartReading(index);
 		}
+	}
+
+	// Under the lock: the bytes held and guessed for the pictures started within the reach
+	// that are further on than a reader each from the next one.
+	size_t FarBytes() const
+	{
+		size_t bytes = 0;
+		const size_t reach = std::min(fSlots.size(), fTaken + 1 + kReach * fReaders);
+		for (size_t i = fTaken + 1 + fReaders; i < reach; i++) {
+			const Slot& slot = *fSlots[i];
+			if (slot.started)
+				bytes += slot.read ? slot.bytes : slot.expected;
+		}
+		return bytes;
+	}
+
+	// Under the lock: the first picture not started within a reader each from the next one;
+	// the list's size when there is none.
+	size_t NextNear() const
+	{
+		const size_t end = std::min(fSlots.size(), fTaken + 1 + fReaders);
+		for (size_t i = fTaken + 1; i < end; i++) {
+			if (!fSlots[i]->started)
+				return i;
+		}
+		return fSlots.size();
 	}
 
 	// Under the lock: the memory a picture is guessed to take while it is read and once read:
@@ -201,6 +234,7 @@ private:
 		std::lock_guard<std::mutex> lock(fLock);
 		slot.bitmap = bitmap;
 		slot.bytes = bytes;
+		slot.read = true;
 		fReading--;
 		fExpected -= slot.expected;
 		fHeld += bytes;
@@ -226,6 +260,8 @@ private:
 	std::condition_variable fIdle;
 	// How many pictures a reader may look ahead of the next one for a large file.
 	static constexpr size_t kReach = 8;
+	// The share of the budget that the pictures beyond the next few may take.
+	static constexpr size_t kFarPercent = 80;
 	static constexpr size_t kBytesPerFileByte = 1;
 	size_t fTaken = 0;  // the first not taken
 	size_t fReading = 0;  // started and not read yet
