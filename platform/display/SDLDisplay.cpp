@@ -7,6 +7,7 @@
 #include <SDLInput.h>
 #include <SDLPointer.h>
 #include <SDLPopUp.h>
+#include <SDLXErrors.h>
 #include <Window.h>
 #include <WindowSurface.h>
 
@@ -145,6 +146,7 @@ void SDLDisplay::Thread::Main(std::promise<std::string>* started)
 		started->set_value(reason);
 		return;
 	}
+	sdl_tolerate_events_to_vanished_windows();
 	wakeEvent = SDL_RegisterEvents(1);
 	SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
 	SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
@@ -821,11 +823,17 @@ void SDLDisplay::ActivateWindow(BWindow* window)
 
 void SDLDisplay::SurfaceChanged(BWindow* window)
 {
+	bool first;
 	{
 		std::lock_guard guard(fThread->lock);
+		first = fThread->changed.empty();
 		fThread->changed.insert(window);
 	}
-	fThread->Wake();
+	// With changes already waiting, the thread shows them when their time comes: waking it for
+	// every drawing would only cost this thread, and SDL wakes a waiting thread with an X event
+	// sent to one of its windows, which may be a pop-up being closed at that moment.
+	if (first)
+		fThread->Wake();
 }
 
 void SDLDisplay::SetDragOutline(BWindow* window, BRect rect)
