@@ -101,18 +101,12 @@ std::unique_ptr<BBitmap> SquarePicture(const TempFolder& folder, int width, int 
 // The frame a render makes of picture: a frame bitmap with a drawing view.
 std::unique_ptr<BBitmap> PlacedFrame(const BBitmap& picture, int32 placement)
 {
-	auto frame = std::make_unique<BBitmap>(BRect(0, 0, 159, 119), B_BITMAP_ACCEPTS_VIEWS,
-		B_RGB32);
-	BView* view = new BView(frame->Bounds(), "bitmap view", B_FOLLOW_NONE, B_WILL_DRAW);
-	frame->AddChild(view);
-	frame->Lock();
-	// What the frame held before: a colour no placement leaves showing.
-	view->SetHighColor(255, 0, 255);
-	view->FillRect(frame->Bounds());
-	PicturePlacer(placement).Draw(view, &picture, frame->Bounds());
-	view->Sync();
-	frame->Unlock();
-	return frame;
+	return DrawnFrame(160, 120, [&](BView* view) {
+		// What the frame held before: a colour no placement leaves showing.
+		view->SetHighColor(255, 0, 255);
+		view->FillRect(view->Bounds());
+		PicturePlacer(placement).Draw(view, &picture, view->Bounds());
+	});
 }
 
 bool IsGreen(Rgb c)

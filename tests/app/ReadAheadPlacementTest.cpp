@@ -53,19 +53,9 @@ std::vector<uint8> Detailed(int width, int height)
 
 std::vector<uint8> Placed(const BBitmap* picture, int32 placement)
 {
-	BBitmap frame(BRect(0, 0, kFrameWidth - 1, kFrameHeight - 1), B_BITMAP_ACCEPTS_VIEWS,
-		B_RGB32);
-	BView* view = new BView(frame.Bounds(), "frame", B_FOLLOW_NONE, B_WILL_DRAW);
-	frame.AddChild(view);
-	frame.Lock();
-	PicturePlacer(placement).Draw(view, picture, frame.Bounds());
-	view->Sync();
-	frame.Unlock();
-	const uint8* bits = static_cast<const uint8*>(frame.Bits());
-	std::vector<uint8> pixels(bits, bits + frame.BitsLength());
-	frame.RemoveChild(view);
-	delete view;
-	return pixels;
+	return PixelsOf(*DrawnFrame(kFrameWidth, kFrameHeight, [&](BView* view) {
+		PicturePlacer(placement).Draw(view, picture, view->Bounds());
+	}));
 }
 
 TEST(ReadAheadPlacement, EveryPlacementDrawsFromTheReductionKeptForTheFrame)

@@ -87,15 +87,8 @@ std::unique_ptr<BBitmap> WholeDecode(const std::string& path)
 // The picture drawn over a whole frame of width x height, as the rendering loop draws it.
 std::unique_ptr<BBitmap> Drawn(const BBitmap& picture, int width, int height)
 {
-	auto frame = std::make_unique<BBitmap>(BRect(0, 0, width - 1, height - 1),
-		B_BITMAP_ACCEPTS_VIEWS, B_RGB32);
-	BView* view = new BView(frame->Bounds(), "frame", B_FOLLOW_NONE, B_WILL_DRAW);
-	frame->AddChild(view);
-	frame->Lock();
-	view->DrawBitmap(&picture, frame->Bounds());
-	view->Sync();
-	frame->Unlock();
-	return frame;
+	return DrawnFrame(width, height,
+		[&](BView* view) { view->DrawBitmap(&picture, view->Bounds()); });
 }
 
 const JpegCoding kCodings[] = {

@@ -79,19 +79,8 @@ std::vector<uint8> FrameOf(const BBitmap* picture)
 {
 	if (picture == nullptr)
 		return {};
-	BBitmap frame(BRect(0, 0, kFrameWidth - 1, kFrameHeight - 1), B_BITMAP_ACCEPTS_VIEWS,
-		B_RGB32);
-	BView* view = new BView(frame.Bounds(), "frame", B_FOLLOW_NONE, B_WILL_DRAW);
-	frame.AddChild(view);
-	frame.Lock();
-	view->DrawBitmap(picture, frame.Bounds());
-	view->Sync();
-	frame.Unlock();
-	const uint8* bits = static_cast<const uint8*>(frame.Bits());
-	std::vector<uint8> pixels(bits, bits + frame.BitsLength());
-	frame.RemoveChild(view);
-	delete view;
-	return pixels;
+	return PixelsOf(*DrawnFrame(kFrameWidth, kFrameHeight,
+		[&](BView* view) { view->DrawBitmap(picture, view->Bounds()); }));
 }
 
 class PictureReadAheadTest : public ::testing::Test {

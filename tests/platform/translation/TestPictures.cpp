@@ -1,6 +1,7 @@
 #include "TestPictures.h"
 
 #include <Bitmap.h>
+#include <View.h>
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -191,6 +192,28 @@ Difference CompareRows(const uint8* a, size_t aRow, const uint8* b, size_t bRow,
 }
 
 }  // namespace
+
+std::unique_ptr<BBitmap> DrawnFrame(int width, int height,
+	const std::function<void(BView* view)>& draw)
+{
+	auto frame = std::make_unique<BBitmap>(BRect(0, 0, width - 1, height - 1),
+		B_BITMAP_ACCEPTS_VIEWS, B_RGB32);
+	BView* view = new BView(frame->Bounds(), "frame", B_FOLLOW_NONE, B_WILL_DRAW);
+	frame->AddChild(view);
+	frame->Lock();
+	draw(view);
+	view->Sync();
+	frame->Unlock();
+	frame->RemoveChild(view);
+	delete view;
+	return frame;
+}
+
+std::vector<uint8> PixelsOf(const BBitmap& frame)
+{
+	const uint8* bits = static_cast<const uint8*>(frame.Bits());
+	return std::vector<uint8>(bits, bits + frame.BitsLength());
+}
 
 Difference Compare(const BBitmap& a, const BBitmap& b)
 {

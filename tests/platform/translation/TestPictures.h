@@ -7,11 +7,13 @@
 
 #include <vips/vips.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class BBitmap;
+class BView;
 
 namespace test_pictures {
 
@@ -81,6 +83,13 @@ struct Difference {
 Difference Compare(const BBitmap& a, const BBitmap& b);
 // The same of two pictures' pixels copied out whole, rows packed.
 Difference Compare(const std::vector<uint8>& a, const std::vector<uint8>& b);
+
+// A B_RGB32 frame of width x height with what draw drew into it through a view over all of it,
+// as the render draws each frame.
+std::unique_ptr<BBitmap> DrawnFrame(int width, int height,
+	const std::function<void(BView* view)>& draw);
+// Its pixels copied out, rows packed.
+std::vector<uint8> PixelsOf(const BBitmap& frame);
 
 // Collects what is written to standard error (file descriptor 2) while it lives.
 class StderrCapture {
