@@ -48,6 +48,18 @@ void UnlockWindow(BWindow* window, bool locked)
 		window->Unlock();
 }
 
+// Where the loop draws a picture into the frame, for the reading ahead to draw it so on the
+// other cores; a placement that draws it twice draws it in the loop.
+bool PlacePicture(BRect picture, BRect frame, BRect* source, BRect* destination, void* placer)
+{
+	const PicturePlacer* placement = static_cast<const PicturePlacer*>(placer);
+	if (!placement->DrawsOnce())
+		return false;
+	*source = placement->Source(picture, frame);
+	*destination = placement->Destination(picture, frame);
+	return true;
+}
+
 }  // namespace
 
 void BitmapWriter::SetControlsEnabled(bool enabled)
@@ -178,10 +190,12 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 	}
 	UnlockWindow(mWindow, locked);
 
-	// The pictures are read ahead on the other cores, in the loop's order, while frames are
-	// drawn and written: GetBitmap() below takes them from that reading.
+	// The pictures are read ahead on the other cores, in the loop's order, and drawn as the
+	// loop draws them, while frames are drawn and written: GetBitmap() below takes them from
+	// that reading.
 	BPrivate::PictureReadAhead::Start(paths, frame->Bounds().IntegerWidth() + 1,
-		frame->Bounds().IntegerHeight() + 1);
+		frame->Bounds().IntegerHeight() + 1, BPrivate::PictureReadAhead::kDefaultBudget,
+		PlacePicture, const_cast<PicturePlacer*>(&placer));
 	mStatus->SetMaxValue(paths->CountItems());
 	for (int32 i = 0; i < paths->CountItems(); i++) {
 		// Asked to stop (Escape, the close button, a signal): no more frames.

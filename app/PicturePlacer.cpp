@@ -94,6 +94,11 @@ BRect PicturePlacer::Destination(BRect picture, BRect frame) const
 	return BRect(left, top, left + width - 1, top + height - 1);
 }
 
+bool PicturePlacer::DrawsOnce() const
+{
+	return mPlacement != kPlaceBlur;
+}
+
 void PicturePlacer::Draw(BView* view, const BBitmap* picture, BRect frame) const
 {
 	const BRect bounds = picture->Bounds();

@@ -18,6 +18,10 @@ public:
 	BRect Source(BRect picture, BRect frame) const;
 	BRect Destination(BRect picture, BRect frame) const;
 
+	// Whether Draw() is one drawing of the picture, its Source() into its Destination() (every
+	// placement but the blurred copy's, which draws it twice).
+	bool DrawsOnce() const;
+
 	// Draws picture into frame of view (a view attached to a bitmap, locked by the caller).
 	void Draw(BView* view, const BBitmap* picture, BRect frame) const;
 

@@ -31,7 +31,32 @@ ReducedPixels::~ReducedPixels()
 		munmap(pixels, size_t(bytesPerRow) * size_t(height));
 }
 
+DrawnPixels::DrawnPixels(int32 width, int32 height)
+	:
+	width(width),
+	height(height),
+	bytesPerRow(width * 4)
+{
+	if (width <= 0 || height <= 0)
+		return;
+	void* memory = mmap(nullptr, size_t(bytesPerRow) * size_t(height), PROT_READ | PROT_WRITE,
+		MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+	if (memory != MAP_FAILED)
+		pixels = static_cast<uint32*>(memory);
+}
+
+DrawnPixels::~DrawnPixels()
+{
+	if (pixels != nullptr)
+		munmap(pixels, size_t(bytesPerRow) * size_t(height));
+}
+
 DeferredPixels::~DeferredPixels() = default;
+
+std::shared_ptr<const DrawnPixels> DeferredPixels::Drawn() const
+{
+	return nullptr;
+}
 
 std::shared_ptr<const ReducedPixels> DeferredPixels::Reduced(int32 scale)
 {

@@ -43,6 +43,29 @@ struct ReducedPixels {
 	uint32* pixels = nullptr;
 };
 
+// A picture's part already drawn as Painter::DrawBitmap() draws it opaque into a destination of
+// width x height whole pixels (Painter::DrawAhead()): the part as it was asked for (src, in the
+// picture's coordinates from 0, 0), the filter it was shrunk with, and the pixels, B_RGB32. A
+// picture read ahead of a render keeps only this in place of what it was drawn from.
+struct DrawnPixels {
+	// Mapped memory of the given size (pixels NULL when it could not be had).
+	DrawnPixels(int32 width, int32 height);
+	~DrawnPixels();
+
+	DrawnPixels(const DrawnPixels&) = delete;
+	DrawnPixels& operator=(const DrawnPixels&) = delete;
+
+	const int32 width;
+	const int32 height;
+	const int32 bytesPerRow;
+	float srcLeft = 0;
+	float srcTop = 0;
+	float srcRight = 0;
+	float srcBottom = 0;
+	int32 filter = 0;
+	uint32* pixels = nullptr;
+};
+
 class DeferredPixels {
 public:
 	DeferredPixels() = default;
@@ -67,6 +90,9 @@ public:
 	// For a draw that would ask for Reduced(scale): the kept picture when it is at that scale or
 	// a finer one (more pixels than needed, which the scaler averages), else Reduced(scale).
 	std::shared_ptr<const ReducedPixels> ReducedFor(int32 scale);
+
+	// The picture's part drawn ahead (DrawnPixels above), when it keeps one; NULL otherwise.
+	virtual std::shared_ptr<const DrawnPixels> Drawn() const;
 
 	// The largest of 2, 4 and 8 by which a source of srcWidth x srcHeight pixels may shrink
 	// and still have as many pixels as the destination in each direction; 1 when none does.

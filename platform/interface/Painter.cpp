@@ -5,6 +5,7 @@
 
 #include <Bitmap.h>
 #include <DeferredPixels.h>
+#include <LargeMemory.h>
 
 #include <cairo.h>
 
@@ -761,28 +762,135 @@ status_t Painter::DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
 		return B_NO_INIT;
 	const BRect bounds = bitmap->Bounds();
 	src.OffsetBy(-bounds.left, -bounds.top);
-	// A picture whose pixels are still to be made, drawn at half its size or less, is drawn from
-	// the picture made at that smaller size, or from one already made at a size between that and
-	// the whole: its whole size is never made.
+	// A picture whose pixels are still to be made is copied from its drawing made ahead when
+	// this is that drawing; drawn at half its size or less, it is drawn from the picture made
+	// at that smaller size, or from one already made at a size between that and the whole: its
+	// whole size is never made.
 	if (std::shared_ptr<BPrivate::DeferredPixels> deferred =
 			BPrivate::DeferredPixels::Pending(bitmap)) {
-		const int32 scale = BPrivate::DeferredPixels::ScaleFor(double(src.Width()) + 1,
-			double(src.Height()) + 1, double(dst.Width()) + 1, double(dst.Height()) + 1);
-		if (std::shared_ptr<const BPrivate::ReducedPixels> reduced =
-				scale > 1 ? deferred->ReducedFor(scale) : nullptr) {
-			const float k = 1.0f / float(reduced->scale);
-			const float x = float(reduced->offsetX), y = float(reduced->offsetY);
-			const BRect reducedSrc((src.left + x) * k, (src.top + y) * k,
-				(src.right + 1 + x) * k - 1, (src.bottom + 1 + y) * k - 1);
-			return DrawPixels(reduced->pixels, reduced->width, reduced->height,
-				reduced->bytesPerRow, B_RGB32, reducedSrc, dst);
+		if (std::shared_ptr<const BPrivate::DrawnPixels> drawn = deferred->Drawn()) {
+			if (CopyDrawn(*drawn, src, dst))
+				return B_OK;
 		}
+		if (std::shared_ptr<const BPrivate::ReducedPixels> reduced = ReducedFor(*deferred, src,
+				dst))
+			return DrawReduced(*reduced, src, dst);
 	}
 	const void* bits = bitmap->Bits();
 	if (bits == nullptr)
 		return B_NO_MEMORY;
 	return DrawPixels(bits, bitmap->PixelWidth(), bitmap->PixelHeight(), bitmap->BytesPerRow(),
 		bitmap->ColorSpace(), src, dst);
+}
+
+std::shared_ptr<const BPrivate::ReducedPixels> Painter::ReducedFor(
+	BPrivate::DeferredPixels& deferred, BRect src, BRect dst) const
+{
+	const int32 scale = BPrivate::DeferredPixels::ScaleFor(double(src.Width()) + 1,
+		double(src.Height()) + 1, double(dst.Width()) + 1, double(dst.Height()) + 1);
+	return scale > 1 ? deferred.ReducedFor(scale) : nullptr;
+}
+
+status_t Painter::DrawReduced(const BPrivate::ReducedPixels& reduced, BRect src, BRect dst)
+{
+	const float k = 1.0f / float(reduced.scale);
+	const float x = float(reduced.offsetX), y = float(reduced.offsetY);
+	const BRect reducedSrc((src.left + x) * k, (src.top + y) * k, (src.right + 1 + x) * k - 1,
+		(src.bottom + 1 + y) * k - 1);
+	return DrawPixels(reduced.pixels, reduced.width, reduced.height, reduced.bytesPerRow,
+		B_RGB32, reducedSrc, dst);
+}
+
+// The scaled pixels depend only on the source part, the destination's size in whole pixels and
+// the filter (a source inside the picture is never cut, so the destination is not either): a
+// drawing of the same part to the same size is the one made ahead, wherever it lands.
+bool Painter::CopyDrawn(const BPrivate::DrawnPixels& drawn, BRect src, BRect dst)
+{
+	if (!fSurface || fDrawingMode == B_OP_OVER || drawn.filter != int32(fScaleFilter)
+		|| src.left != drawn.srcLeft || src.top != drawn.srcTop || src.right != drawn.srcRight
+		|| src.bottom != drawn.srcBottom || !Finite(dst.LeftTop()) || !Finite(dst.RightBottom()))
+		return false;
+	const double dl = Snap(double(dst.left) + fOrigin.x), dt = Snap(double(dst.top) + fOrigin.y);
+	const double dr = Snap(double(dst.right) + fOrigin.x) + 1;
+	const double db = Snap(double(dst.bottom) + fOrigin.y) + 1;
+	if (dr - dl != drawn.width || db - dt != drawn.height)
+		return false;
+	// Far outside the memory, nothing of it shows.
+	if (dr <= 0 || db <= 0 || dl >= fSurface->width || dt >= fSurface->height)
+		return true;
+	const PixelRect target{int32(dl), int32(dt), int32(dr), int32(db)};
+	cairo_surface_flush(fSurface->surface);
+	for (const PixelRect& clip : fSurface->clip) {
+		const PixelRect r = target & clip;
+		if (r.IsEmpty())
+			continue;
+		const size_t rowBytes = size_t(r.right - r.left) * 4;
+		for (int32 y = r.top; y < r.bottom; y++) {
+			std::memcpy(fSurface->bits + size_t(y) * size_t(fSurface->bytesPerRow)
+					+ size_t(r.left) * 4,
+				reinterpret_cast<const uint8*>(drawn.pixels)
+					+ size_t(y - target.top) * size_t(drawn.bytesPerRow)
+					+ size_t(r.left - target.left) * 4,
+				rowBytes);
+		}
+		fSurface->MarkDirty(r);
+	}
+	return true;
+}
+
+std::shared_ptr<BPrivate::DrawnPixels> Painter::DrawAhead(const BBitmap* bitmap, BRect src,
+	int32 width, int32 height) const
+{
+	std::shared_ptr<BPrivate::DeferredPixels> deferred
+		= BPrivate::DeferredPixels::Pending(bitmap);
+	if (!deferred || width <= 0 || height <= 0 || !src.IsValid() || !Finite(src.LeftTop())
+		|| !Finite(src.RightBottom()))
+		return nullptr;
+	const BRect bounds = bitmap->Bounds();
+	src.OffsetBy(-bounds.left, -bounds.top);
+	if (src.left < 0 || src.top < 0 || double(src.right) + 1 > bitmap->PixelWidth()
+		|| double(src.bottom) + 1 > bitmap->PixelHeight())
+		return nullptr;
+	std::shared_ptr<BPrivate::DrawnPixels> drawn;
+	try {
+		drawn = std::make_shared<BPrivate::DrawnPixels>(width, height);
+	} catch (const std::bad_alloc&) {
+		return nullptr;
+	}
+	Painter painter;
+	painter.SetScaleFilter(fScaleFilter);
+	if (drawn->pixels == nullptr
+		|| painter.Attach(drawn->pixels, width, height, drawn->bytesPerRow, B_RGB32) != B_OK)
+		return nullptr;
+	const BRect dst(0, 0, width - 1, height - 1);
+	status_t status;
+	if (std::shared_ptr<const BPrivate::ReducedPixels> reduced = ReducedFor(*deferred, src, dst)) {
+		status = painter.DrawReduced(*reduced, src, dst);
+	} else {
+		// Drawn at its size or near it: from its whole pixels, made here as Bits() would make
+		// them in the bitmap, and let go.
+		const int32 rowBytes = bitmap->PixelWidth() * 4;
+		const size_t length = size_t(rowBytes) * size_t(bitmap->PixelHeight());
+		size_t mapped = 0;
+		void* whole = BPrivate::allocate_large(length, false, &mapped);
+		if (whole == nullptr)
+			return nullptr;
+		status = deferred->MakePixels(static_cast<uint8*>(whole), rowBytes);
+		if (status == B_OK) {
+			status = painter.DrawPixels(whole, bitmap->PixelWidth(), bitmap->PixelHeight(),
+				rowBytes, B_RGB32, src, dst);
+		}
+		BPrivate::free_large(whole, mapped, false);
+	}
+	painter.Detach();
+	if (status != B_OK)
+		return nullptr;
+	drawn->srcLeft = src.left;
+	drawn->srcTop = src.top;
+	drawn->srcRight = src.right;
+	drawn->srcBottom = src.bottom;
+	drawn->filter = int32(fScaleFilter);
+	return drawn;
 }
 
 // Where a source part of width x height pixels lands: its pixel edges (cut to the pixels), and

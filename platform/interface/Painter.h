@@ -27,6 +27,12 @@
 
 class BBitmap;
 
+namespace BPrivate {
+class DeferredPixels;
+struct DrawnPixels;
+struct ReducedPixels;
+}
+
 class Painter {
 public:
 	Painter();
@@ -136,6 +142,13 @@ public:
 	// the dst's pixels, or a larger one of those its source already holds; otherwise its pixels
 	// are made.
 	status_t DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst);
+	// The src part of a bitmap whose pixels are still to be made, drawn ahead as DrawBitmap()
+	// with this painter's filter draws it opaque into a destination of width x height pixels:
+	// for the picture to keep (DeferredPixels::Drawn()), so that drawing it so later, anywhere,
+	// copies these pixels (the same ones). Needs no memory attached. NULL for another bitmap, a
+	// src not inside the bitmap, or no memory.
+	std::shared_ptr<BPrivate::DrawnPixels> DrawAhead(const BBitmap* bitmap, BRect src,
+		int32 width, int32 height) const;
 	// The same from width x height pixels of memory (pixel (0, 0) at bits).
 	status_t DrawPixels(const void* bits, int32 width, int32 height, int32 bytesPerRow,
 		color_space space, BRect src, BRect dst);
@@ -159,6 +172,13 @@ private:
 	status_t MapPixels(int32 width, int32 height, BRect src, BRect dst, PixelMapping* mapping,
 		bool* visible) const;
 	status_t ScaleOpaque(const ScaleSource& source, const PixelMapping& mapping);
+	// DrawBitmap() of a bitmap whose pixels are still to be made (src from its pixel 0, 0):
+	// its drawing made ahead copied when it is this one (true), the reduced picture to draw
+	// from when one serves, drawn from it.
+	bool CopyDrawn(const BPrivate::DrawnPixels& drawn, BRect src, BRect dst);
+	std::shared_ptr<const BPrivate::ReducedPixels> ReducedFor(
+		BPrivate::DeferredPixels& deferred, BRect src, BRect dst) const;
+	status_t DrawReduced(const BPrivate::ReducedPixels& reduced, BRect src, BRect dst);
 	status_t ScaleThroughLayer(const ScaleSource& source, const PixelMapping& mapping,
 		ScaleAlpha alpha);
 

@@ -6,12 +6,14 @@
 #include <LargeMemory.h>
 #include <List.h>
 #include <OS.h>
+#include <Painter.h>
 #include <RereadPixels.h>
 #include <TranslationUtils.h>
 #include <TranslatorRoster.h>
 #include <WorkerPool.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -36,17 +38,78 @@ struct Slot {
 	size_t bytes = 0;
 };
 
+// What the frames are and how the loop draws a picture into one.
+struct Frame {
+	int32 width;
+	int32 height;
+	PictureReadAhead::placement_hook placement;
+	void* cookie;
+};
+
+// The memory a picture took while it was read, at the most, and what it keeps.
+struct Footprint {
+	size_t reading = 0;
+	size_t held = 0;
+};
+
+// What a picture kept as its coefficients holds of them.
+size_t CoefficientBytes(const DeferredPixels& deferred)
+{
+	const JpegPixels* jpeg = dynamic_cast<const JpegPixels*>(&deferred);
+	return jpeg != nullptr ? jpeg->Bytes() : 0;
+}
+
+// A picture the loop draws as one DrawBitmap() of a part of it, drawn so here: only that drawing
+// is kept, in place of what it was made from. False when it is not drawn so.
+bool DrawAhead(BBitmap* bitmap, const std::shared_ptr<DeferredPixels>& deferred,
+	const std::string& path, const Frame& frame, Footprint* footprint)
+{
+	BRect source, destination;
+	if (frame.placement == nullptr
+		|| !frame.placement(bitmap->Bounds(), BRect(0, 0, frame.width - 1, frame.height - 1),
+			&source, &destination, frame.cookie))
+		return false;
+	const int32 width = int32(std::lround(destination.right - destination.left)) + 1;
+	const int32 height = int32(std::lround(destination.bottom - destination.top)) + 1;
+	// A frame's view draws with the painter's own filter.
+	std::shared_ptr<const DrawnPixels> drawn = Painter().DrawAhead(bitmap, source, width, height);
+	if (!drawn)
+		return false;
+	std::shared_ptr<RereadPixels> kept;
+	try {
+		kept = std::make_shared<RereadPixels>(path, deferred->Width(), deferred->Height(), drawn);
+	} catch (const std::bad_alloc&) {
+		return false;
+	}
+	if (!DeferredPixels::Replace(bitmap, deferred, kept))
+		return false;
+	// Drawn from the picture at the scale the drawing asked for, or from its whole pixels.
+	const int32 scale = DeferredPixels::ScaleFor(double(source.Width()) + 1,
+		double(source.Height()) + 1, width, height);
+	const size_t drawnFrom = size_t((deferred->Width() + scale - 1) / scale) * 4
+		* size_t((deferred->Height() + scale - 1) / scale);
+	footprint->held = kept->Bytes();
+	footprint->reading = CoefficientBytes(*deferred) + drawnFrom + footprint->held;
+	return true;
+}
+
 // Makes the pixels the frame will be drawn from, and says how much memory the picture holds. A
 // picture drawn from a reduction keeps only that: what it was made from is let go.
-size_t Prepare(BBitmap* bitmap, const std::string& path, int32 frameWidth, int32 frameHeight)
+Footprint Prepare(BBitmap* bitmap, const std::string& path, const Frame& frame)
 {
+	Footprint footprint;
 	if (bitmap == nullptr)
-		return 0;
+		return footprint;
 	if (std::shared_ptr<DeferredPixels> deferred = DeferredPixels::Pending(bitmap)) {
+		if (DrawAhead(bitmap, deferred, path, frame, &footprint))
+			return footprint;
 		const int32 scale = DeferredPixels::ScaleFor(bitmap->PixelWidth(),
-			bitmap->PixelHeight(), frameWidth, frameHeight);
+			bitmap->PixelHeight(), frame.width, frame.height);
 		if (scale > 1) {
 			std::shared_ptr<const ReducedPixels> reduced = deferred->Reduced(scale);
+			const size_t reducedBytes
+				= reduced ? size_t(reduced->bytesPerRow) * size_t(reduced->height) : 0;
+			footprint.reading = CoefficientBytes(*deferred) + reducedBytes;
 			if (reduced) {
 				std::shared_ptr<RereadPixels> kept;
 				try {
@@ -54,28 +117,27 @@ size_t Prepare(BBitmap* bitmap, const std::string& path, int32 frameWidth, int32
 						deferred->Height(), reduced);
 				} catch (const std::bad_alloc&) {
 				}
-				if (kept && DeferredPixels::Replace(bitmap, deferred, kept))
-					return kept->Bytes();
+				if (kept && DeferredPixels::Replace(bitmap, deferred, kept)) {
+					footprint.held = kept->Bytes();
+					return footprint;
+				}
 			}
-			size_t bytes = 0;
-			if (reduced)
-				bytes += size_t(reduced->bytesPerRow) * size_t(reduced->height);
-			if (const JpegPixels* jpeg = dynamic_cast<const JpegPixels*>(deferred.get()))
-				bytes += jpeg->Bytes();
-			return bytes;
+			footprint.held = footprint.reading;
+			return footprint;
 		}
 	}
 	// Drawn at its size or near it: all of its pixels.
 	bitmap->Bits();
-	return size_t(bitmap->BitsLength());
+	footprint.held = size_t(bitmap->BitsLength());
+	footprint.reading = std::max(footprint.reading, footprint.held);
+	return footprint;
 }
 
 class Reading {
 public:
-	Reading(const BList& paths, int32 frameWidth, int32 frameHeight, size_t budget)
+	Reading(const BList& paths, const Frame& frame, size_t budget)
 		:
-		fFrameWidth(frameWidth),
-		fFrameHeight(frameHeight),
+		fFrame(frame),
 		fBudget(budget),
 		fReaders(WorkerPool::Threads())
 	{
@@ -89,6 +151,7 @@ public:
 			if (stat(slot.path.c_str(), &status) == 0)
 				slot.fileBytes = status.st_size;
 		}
+		OrderStarts();
 	}
 
 	~Reading()
@@ -135,13 +198,33 @@ public:
 	}
 
 private:
-	// Under the lock: starts the readings the budget allows. The one asked for next is always
-	// read; of the others a little further on, the largest file first: a large file takes the
-	// longest to decode, and started when it is reached the loop would wait for it while the
-	// pictures after it, read meanwhile, fill the budget. But the pictures further on than a
-	// reader each may take only part of the budget: the rest is for the next few, which the loop
-	// reaches first (held far ahead, large photos' reductions would otherwise leave the small
-	// pictures between them to be read one at a time as the loop asks for them).
+	// The order in which the pictures are started: by the time each must start at the latest
+	// for the loop not to wait for it. The work of reading a picture is guessed from its file
+	// (its bytes and a fixed part for the steps every picture takes); the loop is guessed to
+	// reach a picture once all the readers together have done the work of those before it, and
+	// a picture must start its own work before then. So the next few small pictures come
+	// first, but a large photo further on, which takes one reader as long as a whole stretch of
+	// them, starts before them; thumbnails far off wait, and memory is not held for them.
+	void OrderStarts()
+	{
+		const double readers = double(fReaders);
+		std::vector<double> latest(fSlots.size());
+		double before = 0;
+		for (size_t i = 0; i < fSlots.size(); i++) {
+			const double work = double(fSlots[i]->fileBytes) + double(kFixedWork);
+			latest[i] = before / readers - work;
+			before += work;
+		}
+		fOrder.resize(fSlots.size());
+		for (size_t i = 0; i < fOrder.size(); i++)
+			fOrder[i] = i;
+		std::stable_sort(fOrder.begin(), fOrder.end(),
+			[&](size_t a, size_t b) { return latest[a] < latest[b]; });
+	}
+
+	// Under the lock: starts the readings the budget allows, in the order above. The one asked
+	// for next is always read. When the first in that order does not fit in the budget, none
+	// after it starts: smaller ones would take the memory it waits for.
 	void Fill()
 	{
 		if (fStopping || fTaken >= fSlots.size())
@@ -151,46 +234,20 @@ private:
 			StartReading(fTaken);
 		// Until one is read there is nothing to guess the size of the next by.
 		while (fReading < fReaders && fAnyRead) {
-			size_t index = Largest();
-			if (index != fSlots.size() && index > fTaken + fReaders
-				&& FarBytes() + Expected(*fSlots[index]) > fBudget / 100 * kFarPercent)
-				index = NextNear();
-			if (index == fSlots.size()
-				|| fHeld + fExpected + Expected(*fSlots[index]) > fBudget)
+			while (fOrderNext < fOrder.size() && fSlots[fOrder[fOrderNext]]->started)
+				fOrderNext++;
+			if (fOrderNext == fOrder.size())
+				break;
+			const size_t index = fOrder[fOrderNext];
+			if (fHeld + fExpected + Expected(*fSlots[index]) > fBudget)
 				break;
 			StartReading(index);
 		}
 	}
 
-	// Under the lock: the bytes held and guessed for the pictures started within the reach
-	// that are further on than a reader each from the next one.
-	size_t FarBytes() const
-	{
-		size_t bytes = 0;
-		const size_t reach = std::min(fSlots.size(), fTaken + 1 + kReach * fReaders);
-		for (size_t i = fTaken + 1 + fReaders; i < reach; i++) {
-			const Slot& slot = *fSlots[i];
-			if (slot.started)
-				bytes += slot.read ? slot.bytes : slot.expected;
-		}
-		return bytes;
-	}
-
-	// Under the lock: the first picture not started within a reader each from the next one;
-	// the list's size when there is none.
-	size_t NextNear() const
-	{
-		const size_t end = std::min(fSlots.size(), fTaken + 1 + fReaders);
-		for (size_t i = fTaken + 1; i < end; i++) {
-			if (!fSlots[i]->started)
-				return i;
-		}
-		return fSlots.size();
-	}
-
-	// Under the lock: the memory a picture is guessed to take while it is read and once read:
-	// the mean of those lately read, and for a large file more: a picture holds about as many
-	// bytes as its file while it is read (a JPEG's coefficients, kept compact, take about the
+	// Under the lock: the memory a picture is guessed to take while it is read: the mean of what
+	// those lately read took, and for a large file more: a picture holds about as many bytes as
+	// its file while it is read (a JPEG's coefficients, kept compact, take about the
 	// size of their coding: a 16 MB progressive photo of 5640 x 3172 about 10 MB).
 	size_t Expected(const Slot& slot) const
 	{
@@ -207,22 +264,6 @@ private:
 		slot.task.Start([this, index] { Read(index); });
 	}
 
-	// Under the lock: of the pictures not started within the reach ahead of the next, the one of
-	// the largest file; beyond it, the first not started; the list's size when none is left.
-	size_t Largest() const
-	{
-		size_t best = fSlots.size();
-		const size_t reach = std::min(fSlots.size(), fTaken + 1 + kReach * fReaders);
-		for (size_t i = fTaken + 1; i < fSlots.size(); i++) {
-			if (i >= reach && best != fSlots.size())
-				break;
-			if (!fSlots[i]->started
-				&& (best == fSlots.size() || fSlots[i]->fileBytes > fSlots[best]->fileBytes))
-				best = i;
-		}
-		return best;
-	}
-
 	// On a worker, or on the thread that asks for the picture.
 	void Read(size_t index)
 	{
@@ -230,7 +271,8 @@ private:
 		// A roster given: read from the file, not taken from a reading.
 		BBitmap* bitmap = BTranslationUtils::GetBitmap(slot.path.c_str(),
 			BTranslatorRoster::Default());
-		const size_t bytes = Prepare(bitmap, slot.path, fFrameWidth, fFrameHeight);
+		const Footprint footprint = Prepare(bitmap, slot.path, fFrame);
+		const size_t bytes = footprint.held;
 		std::lock_guard<std::mutex> lock(fLock);
 		slot.bitmap = bitmap;
 		slot.bytes = bytes;
@@ -238,8 +280,9 @@ private:
 		fReading--;
 		fExpected -= slot.expected;
 		fHeld += bytes;
-		// The size of the next is guessed from the mean of those lately read.
-		fRecent[fRecentCount++ % kRecent] = bytes;
+		// The memory the next takes while it is read is guessed from the mean of those lately
+		// read.
+		fRecent[fRecentCount++ % kRecent] = footprint.reading;
 		size_t sum = 0;
 		const size_t count = std::min(fRecentCount, kRecent);
 		for (size_t k = 0; k < count; k++)
@@ -251,17 +294,19 @@ private:
 			fIdle.notify_all();
 	}
 
-	const int32 fFrameWidth;
-	const int32 fFrameHeight;
+	const Frame fFrame;
 	const size_t fBudget;
 	const size_t fReaders;
 	std::vector<std::unique_ptr<Slot>> fSlots;
 	std::mutex fLock;
 	std::condition_variable fIdle;
-	// How many pictures a reader may look ahead of the next one for a large file.
-	static constexpr size_t kReach = 8;
-	// The share of the budget that the pictures beyond the next few may take.
-	static constexpr size_t kFarPercent = 80;
+	// The part of a picture's reading that does not grow with its file (opening it, its
+	// header, its pixels' memory), counted as so many bytes of file.
+	static constexpr off_t kFixedWork = 256 << 10;
+	// Every picture, in the order they are started (OrderStarts()), and the first of that
+	// order that may not have been started yet.
+	std::vector<size_t> fOrder;
+	size_t fOrderNext = 0;
 	static constexpr size_t kBytesPerFileByte = 1;
 	size_t fTaken = 0;  // the first not taken
 	size_t fReading = 0;  // started and not read yet
@@ -283,7 +328,7 @@ thread_id sOwner = -1;
 }  // namespace
 
 status_t PictureReadAhead::Start(const BList* paths, int32 frameWidth, int32 frameHeight,
-	size_t budget)
+	size_t budget, placement_hook placement, void* cookie)
 {
 	if (paths == nullptr || frameWidth <= 0 || frameHeight <= 0)
 		return B_BAD_VALUE;
@@ -294,7 +339,8 @@ status_t PictureReadAhead::Start(const BList* paths, int32 frameWidth, int32 fra
 	Stop();
 	std::unique_ptr<Reading> reading;
 	try {
-		reading = std::make_unique<Reading>(*paths, frameWidth, frameHeight, budget);
+		reading = std::make_unique<Reading>(*paths,
+			Frame{frameWidth, frameHeight, placement, cookie}, budget);
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
 	}

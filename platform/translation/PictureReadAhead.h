@@ -6,24 +6,27 @@
 // thread that started it gets every picture of the list, in the list's order, from
 // BTranslationUtils::GetBitmap(path, NULL) as that reads it (the same bitmap, or NULL for a
 // picture that cannot be read), with its pixels already made at the size the frame draws them:
-// a JPEG kept as its coefficients (DeferredPixels.h) made at the smallest of a half, a quarter or
-// an eighth that still covers the frame in both directions (which covers a picture stretched,
-// fitted or filled into it), any other picture whole. Such a JPEG then keeps only those pixels
-// (RereadPixels.h): drawn at that size or smaller it is as it was read, and its whole pixels,
-// should they be asked for, are read from its file again, or made from the pixels kept when the
-// file no longer holds that picture's size. Any other picture is read as it is at the time of
-// its reading: a file changed or removed after that is given as it was read.
+// a JPEG kept as its coefficients (DeferredPixels.h) drawn as the loop will draw it when the
+// program says how (a placement hook), else made at the smallest of a half, a quarter or an
+// eighth that still covers the frame in both directions (which covers a picture stretched,
+// fitted or filled into it); any other picture whole. Such a JPEG then keeps only those pixels
+// (RereadPixels.h): drawn so, or at that size or smaller, it is as it was read, and its whole
+// pixels, should they be asked for, are read from its file again, or made from the pixels kept
+// when the file no longer holds that picture's size. Any other picture is read as it is at the
+// time of its reading: a file changed or removed after that is given as it was read.
 //
 // How far ahead it reads is bounded by memory, not by a count of pictures: the pictures read and
 // not yet taken (a JPEG counted by the pixels it keeps), and those being read (counted at the
-// mean size of those lately read, or the size of their file when that is more), stay
-// within the budget, except the one asked for next, which is always read. So thumbnails keep
-// every core busy and photos of a hundred megapixels are read one at a time. Beside the next
-// one, the largest files of the few pictures after it are read first: they take the longest, and
-// the loop would otherwise wait for each while the pictures behind it filled the budget.
+// mean of what those lately read took while they were read, or the size of their file when that
+// is more), stay within the budget, except the one asked for next, which is always read. So
+// thumbnails keep every core busy and photos of a hundred megapixels are read one at a time.
+// Pictures are started by when each must start at the latest for the loop not to wait for it,
+// guessed from the sizes of their files: the next few, and before them the large photos a little
+// further on, which take one reader as long as a stretch of small pictures takes all of them.
 #ifndef PICTURE_READ_AHEAD_H
 #define PICTURE_READ_AHEAD_H
 
+#include <Rect.h>
 #include <SupportDefs.h>
 
 #include <cstddef>
@@ -37,14 +40,23 @@ class PictureReadAhead {
 public:
 	static constexpr size_t kDefaultBudget = size_t(96) << 20;
 
+	// Where the loop draws a picture of the given bounds into a frame of the given bounds, as
+	// one DrawBitmap() of its part *source into *destination (whole pixels) in a view of a
+	// bitmap; false when it draws the picture otherwise.
+	typedef bool (*placement_hook)(BRect picture, BRect frame, BRect* source,
+		BRect* destination, void* cookie);
+
 	PictureReadAhead() = delete;
 
 	// Starts reading the pictures at paths (C strings, copied here), in order, for frames of
-	// frameWidth x frameHeight pixels, ending a reading this thread started before. B_BAD_VALUE
-	// for a NULL list, a NULL path or a frame without pixels, B_NO_MEMORY; B_BUSY while another
-	// thread's reading is on (one reading at a time: that thread then reads its own pictures).
+	// frameWidth x frameHeight pixels, ending a reading this thread started before. Given a
+	// placement (called on the workers, with cookie), a picture is also drawn as the loop will
+	// draw it (Painter::DrawAhead()), and keeps only that: the loop's drawing is a copy.
+	// B_BAD_VALUE for a NULL list, a NULL path or a frame without pixels, B_NO_MEMORY; B_BUSY
+	// while another thread's reading is on (one reading at a time: that thread then reads its
+	// own pictures).
 	static status_t Start(const BList* paths, int32 frameWidth, int32 frameHeight,
-		size_t budget = kDefaultBudget);
+		size_t budget = kDefaultBudget, placement_hook placement = NULL, void* cookie = NULL);
 
 	// Ends the reading the calling thread started: readings not begun are dropped, those under
 	// way are waited for, and every picture not taken is deleted. Nothing of it is left.

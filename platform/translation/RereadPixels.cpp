@@ -55,9 +55,27 @@ RereadPixels::RereadPixels(const std::string& path, int32 width, int32 height,
 	fPath(path),
 	fWidth(width),
 	fHeight(height),
-	fKept(std::move(reduced))
+	fReduced(std::move(reduced))
 {
-	KeepReduced(fKept);
+	const ReducedPixels& kept = *fReduced;
+	fKept = Kept{kept.pixels, kept.width, kept.height, kept.bytesPerRow / 4,
+		-double(kept.offsetX), -double(kept.offsetY),
+		double(kept.width) * kept.scale - kept.offsetX,
+		double(kept.height) * kept.scale - kept.offsetY};
+	KeepReduced(fReduced);
+}
+
+RereadPixels::RereadPixels(const std::string& path, int32 width, int32 height,
+	std::shared_ptr<const DrawnPixels> drawn)
+	:
+	fPath(path),
+	fWidth(width),
+	fHeight(height),
+	fDrawn(std::move(drawn))
+{
+	const DrawnPixels& kept = *fDrawn;
+	fKept = Kept{kept.pixels, kept.width, kept.height, kept.bytesPerRow / 4, kept.srcLeft,
+		kept.srcTop, double(kept.srcRight) + 1, double(kept.srcBottom) + 1};
 }
 
 int32 RereadPixels::Width() const
@@ -72,7 +90,12 @@ int32 RereadPixels::Height() const
 
 size_t RereadPixels::Bytes() const
 {
-	return size_t(fKept->bytesPerRow) * size_t(fKept->height);
+	return size_t(fKept.rowPixels) * 4 * size_t(fKept.height);
+}
+
+std::shared_ptr<const DrawnPixels> RereadPixels::Drawn() const
+{
+	return fDrawn;
 }
 
 status_t RereadPixels::MakePixels(uint8* bits, int32 bytesPerRow) const
@@ -96,8 +119,8 @@ status_t RereadPixels::MakePixels(uint8* bits, int32 bytesPerRow) const
 status_t RereadPixels::MakeReduced(int32 scale, ReducedPixels& out) const
 {
 	// The one kept, asked for again after another was made.
-	if (scale == fKept->scale) {
-		Copy(*fKept, out);
+	if (fReduced && scale == fReduced->scale) {
+		Copy(*fReduced, out);
 		return B_OK;
 	}
 	if (std::unique_ptr<BBitmap> again = ReadAgain(fPath, fWidth, fHeight)) {
@@ -118,11 +141,10 @@ status_t RereadPixels::MakeReduced(int32 scale, ReducedPixels& out) const
 void RereadPixels::FromKept(int32 scale, uint32* pixels, int32 width, int32 height,
 	ptrdiff_t rowPixels) const
 {
-	const ReducedPixels& kept = *fKept;
-	const ptrdiff_t keptRow = kept.bytesPerRow / 4;
+	const Kept& kept = fKept;
 	// Where the centre of a pixel of the grid falls among the kept pixels' centres.
-	auto place = [&](int32 at, int32 keptOffset, int32 count, int32* first, double* t) {
-		const double centre = ((double(at) + 0.5) * scale + keptOffset) / kept.scale - 0.5;
+	auto place = [&](int32 at, double from, double to, int32 count, int32* first, double* t) {
+		const double centre = ((double(at) + 0.5) * scale - from) * count / (to - from) - 0.5;
 		const double clamped = std::clamp(centre, 0.0, double(count - 1));
 		*first = std::min(int32(clamped), count - 1);
 		*t = clamped - *first;
@@ -130,15 +152,15 @@ void RereadPixels::FromKept(int32 scale, uint32* pixels, int32 width, int32 heig
 	for (int32 y = 0; y < height; y++) {
 		int32 top;
 		double ty;
-		place(y, kept.offsetY, kept.height, &top, &ty);
+		place(y, kept.top, kept.bottom, kept.height, &top, &ty);
 		const int32 bottom = std::min(top + 1, kept.height - 1);
-		const uint32* upper = kept.pixels + top * keptRow;
-		const uint32* lower = kept.pixels + bottom * keptRow;
+		const uint32* upper = kept.pixels + top * kept.rowPixels;
+		const uint32* lower = kept.pixels + bottom * kept.rowPixels;
 		uint32* row = pixels + y * rowPixels;
 		for (int32 x = 0; x < width; x++) {
 			int32 left;
 			double tx;
-			place(x, kept.offsetX, kept.width, &left, &tx);
+			place(x, kept.left, kept.right, kept.width, &left, &tx);
 			const int32 right = std::min(left + 1, kept.width - 1);
 			row[x] = Blend(Blend(upper[left], upper[right], tx),
 				Blend(lower[left], lower[right], tx), ty);

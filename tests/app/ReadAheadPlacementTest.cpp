@@ -1,6 +1,7 @@
-// A JPEG read ahead for the render keeps only the picture reduced for its frame, and every
-// placement draws from that: the file removed meanwhile, the frame is the one the picture read
-// from its file makes, and nothing of the whole picture or another reduction is made for it.
+// A JPEG read ahead for the render keeps only the picture reduced for its frame, or only the
+// picture drawn as the placement draws it, and every placement draws from that: the file removed
+// meanwhile, the frame is the one the picture read from its file makes, and nothing of the whole
+// picture or another reduction is made for it.
 #include <PicturePlacer.h>
 #include <RenderChoices.h>
 
@@ -130,6 +131,101 @@ TEST(ReadAheadPlacement, EveryPlacementDrawsFromTheReductionKeptForTheFrame)
 		}
 	}
 	PictureReadAhead::Stop();
+}
+
+// The render's hook: the placer's one drawing of a picture, none for the blurred copy.
+bool PlaceAs(BRect picture, BRect frame, BRect* source, BRect* destination, void* placement)
+{
+	const PicturePlacer placer(*static_cast<const int32*>(placement));
+	if (!placer.DrawsOnce())
+		return false;
+	*source = placer.Source(picture, frame);
+	*destination = placer.Destination(picture, frame);
+	return true;
+}
+
+TEST(ReadAheadPlacement, APictureDrawnAheadIsTheFrameItsFileMakes)
+{
+	StartVips();
+	TempFolder folder;
+	const JpegCoding k420{"4:2:0", 2, 2, false, false};
+	const JpegCoding k422Progressive{"4:2:2 progressive", 2, 1, true, false};
+	struct Picture {
+		int width, height;
+		const JpegCoding* coding;
+	} const pictures[] = {
+		{1003, 757, &k420},  // from a quarter
+		{1400, 500, &k422Progressive},  // wide: bars or cut sides
+		{200, 150, &k420},  // near the frame's size: from its whole pixels
+	};
+	const int32 placements[] = {kPlaceStretch, kPlaceFit, kPlaceFill, kPlaceBlur};
+	for (const int32 placement : placements) {
+		SCOPED_TRACE("placement " + std::to_string(placement));
+		std::vector<std::string> paths;
+		std::vector<std::vector<uint8>> own;
+		std::vector<std::vector<uint8>> ownShifted;
+		// Drawn at the frame's size but shifted partly out of it: the same pixels where it shows.
+		const BRect shifted(-37, 21, kFrameWidth - 38, kFrameHeight + 20);
+		for (const Picture& p : pictures) {
+			paths.push_back(folder.File("ahead" + std::to_string(paths.size()) + ".jpg"));
+			WriteJpeg(paths.back(), Detailed(p.width, p.height), p.width, p.height, *p.coding);
+			for (int k = 0; k < 2; k++) {
+				std::unique_ptr<BBitmap> read(BTranslationUtils::GetBitmap(paths.back().c_str(),
+					BTranslatorRoster::Default()));
+				ASSERT_NE(read, nullptr);
+				if (k == 0) {
+					own.push_back(Placed(read.get(), placement));
+				} else {
+					ownShifted.push_back(PixelsOf(*DrawnFrame(kFrameWidth, kFrameHeight,
+						[&](BView* view) { view->DrawBitmap(read.get(), shifted); })));
+				}
+			}
+		}
+		BList list;
+		for (const std::string& path : paths)
+			list.AddItem(const_cast<char*>(path.c_str()));
+		int32 hookPlacement = placement;
+		ASSERT_EQ(PictureReadAhead::Start(&list, kFrameWidth, kFrameHeight,
+					  PictureReadAhead::kDefaultBudget, PlaceAs, &hookPlacement),
+			B_OK);
+		PictureReadAhead::WaitUntilIdle();
+		for (const std::string& path : paths)
+			std::filesystem::remove(path);
+		for (size_t i = 0; i < paths.size(); i++) {
+			SCOPED_TRACE(paths[i]);
+			std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(paths[i].c_str()));
+			ASSERT_NE(picture, nullptr);
+			std::shared_ptr<DeferredPixels> pending = DeferredPixels::Pending(picture.get());
+			const Difference d = Compare(Placed(picture.get(), placement), own[i]);
+			if (placement == kPlaceBlur) {
+				// Drawn twice: not drawn ahead, kept as before (a picture near the frame's
+				// size whole).
+				EXPECT_TRUE(pending == nullptr || pending->Drawn() == nullptr);
+				EXPECT_LT(d.mean, 3.0);
+				EXPECT_LE(d.largest, 48);
+				continue;
+			}
+			ASSERT_NE(pending, nullptr);
+			ASSERT_NE(pending->Drawn(), nullptr);
+			EXPECT_EQ(d.largest, 0);
+			// Copied: its pixels still to be made, from the drawing kept.
+			EXPECT_EQ(DeferredPixels::Pending(picture.get()), pending);
+			if (placement == kPlaceStretch) {
+				const Difference moved = Compare(PixelsOf(*DrawnFrame(kFrameWidth, kFrameHeight,
+					[&](BView* view) { view->DrawBitmap(picture.get(), shifted); })),
+					ownShifted[i]);
+				EXPECT_EQ(moved.largest, 0);
+			}
+			// Its whole pixels asked for with its file gone, they are made from that drawing: a
+			// whole picture, which drawn into the frame again is near the frame it was made
+			// from.
+			ASSERT_NE(picture->Bits(), nullptr);
+			EXPECT_EQ(DeferredPixels::Pending(picture.get()), nullptr);
+			const Difference again = Compare(Placed(picture.get(), placement), own[i]);
+			EXPECT_LT(again.mean, 3.0);
+		}
+		PictureReadAhead::Stop();
+	}
 }
 
 }  // namespace
