@@ -1,6 +1,7 @@
 #include <DeferredPixels.h>
 
 #include <Bitmap.h>
+#include <LargeMemory.h>
 
 #include <new>
 
@@ -31,6 +32,9 @@ ReducedPixels::~ReducedPixels()
 		munmap(pixels, size_t(bytesPerRow) * size_t(height));
 }
 
+// Drawings of one frame's size are made on the workers and let go on the thread that renders,
+// one after another: the memory of one let go serves the next, neither cleared by the kernel
+// again nor unmapped (which stops every core for the TLB).
 DrawnPixels::DrawnPixels(int32 width, int32 height)
 	:
 	width(width),
@@ -39,16 +43,13 @@ DrawnPixels::DrawnPixels(int32 width, int32 height)
 {
 	if (width <= 0 || height <= 0)
 		return;
-	void* memory = mmap(nullptr, size_t(bytesPerRow) * size_t(height), PROT_READ | PROT_WRITE,
-		MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-	if (memory != MAP_FAILED)
-		pixels = static_cast<uint32*>(memory);
+	pixels = static_cast<uint32*>(
+		allocate_large(size_t(bytesPerRow) * size_t(height), false, &fMapped));
 }
 
 DrawnPixels::~DrawnPixels()
 {
-	if (pixels != nullptr)
-		munmap(pixels, size_t(bytesPerRow) * size_t(height));
+	free_large(pixels, fMapped, false);
 }
 
 DeferredPixels::~DeferredPixels() = default;

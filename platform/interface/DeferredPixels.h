@@ -48,7 +48,8 @@ struct ReducedPixels {
 // picture's coordinates from 0, 0), the filter it was shrunk with, and the pixels, B_RGB32. A
 // picture read ahead of a render keeps only this in place of what it was drawn from.
 struct DrawnPixels {
-	// Mapped memory of the given size (pixels NULL when it could not be had).
+	// Memory of the given size, not cleared: the drawing writes all of it (pixels NULL when
+	// it could not be had).
 	DrawnPixels(int32 width, int32 height);
 	~DrawnPixels();
 
@@ -64,6 +65,9 @@ struct DrawnPixels {
 	float srcBottom = 0;
 	int32 filter = 0;
 	uint32* pixels = nullptr;
+
+private:
+	size_t fMapped = 0;
 };
 
 class DeferredPixels {

@@ -186,8 +186,7 @@ void ProgressBar(BView* view, BRect frame, float fraction, rgb_color color, uint
 	well.InsetBy(1, 1);
 	if (!well.IsValid())
 		return;
-	fraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0;
-	const float fillRight = well.left + std::round(fraction * (well.Width() + 1)) - 1;
+	const float fillRight = ProgressBarFill(frame, fraction);
 	if (fillRight >= well.left) {
 		view->SetHighColor(color);
 		view->FillRect(BRect(well.left, well.top, fillRight, well.bottom));
@@ -200,6 +199,13 @@ void ProgressBar(BView* view, BRect frame, float fraction, rgb_color color, uint
 		view->FillRect(BRect(std::max(well.left, fillRight + 1), well.top, well.right,
 			well.bottom));
 	}
+}
+
+float ProgressBarFill(BRect frame, float fraction)
+{
+	const BRect well = frame.InsetByCopy(2, 2);
+	fraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0;
+	return well.left + std::round(fraction * (well.Width() + 1)) - 1;
 }
 
 void SliderBar(BView* view, BRect bar, bool fill, float fillRight, rgb_color fillColor,

@@ -63,6 +63,9 @@ BRect Button(BView* view, BRect frame, uint32 flags);
 
 // A progress bar: a sunken well filled from the left by fraction (0 to 1) in color.
 void ProgressBar(BView* view, BRect frame, float fraction, rgb_color color, uint32 flags);
+// The last column a progress bar in frame fills for fraction (left of its well when none): two
+// fractions with the same one draw the same bar.
+float ProgressBarFill(BRect frame, float fraction);
 
 // A slider's bar: a sunken groove; the part left of fillRight in fillColor when fill is set.
 void SliderBar(BView* view, BRect bar, bool fill, float fillRight, rgb_color fillColor,

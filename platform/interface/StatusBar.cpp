@@ -60,8 +60,21 @@ float BStatusBar::BarTop() const
 	return TextHeight() + kGap;
 }
 
-void BStatusBar::Draw(BRect)
+BRect BStatusBar::BarFrame() const
 {
+	const BRect bounds = Bounds();
+	const float top = bounds.top + BarTop();
+	return BRect(bounds.left, top, bounds.right, std::min(bounds.bottom, top + fBarHeight - 1));
+}
+
+void BStatusBar::Draw(BRect updateRect)
+{
+	const BRect bar = BarFrame();
+	Look::ProgressBar(this, bar, fMax > 0 ? fValue / fMax : 0, fBarColor, 0);
+	// Most updates are of the bar alone.
+	if (updateRect.top >= bar.top)
+		return;
+
 	const BRect bounds = Bounds();
 	font_height height;
 	GetFontHeight(&height);
@@ -83,17 +96,18 @@ void BStatusBar::Draw(BRect)
 	if (fTrailingText.Length() > 0)
 		Look::Label(this, fTrailingText.String(),
 			BPoint(right - StringWidth(fTrailingText.String()), baseline.y), 0);
-
-	const float top = bounds.top + BarTop();
-	const BRect bar(bounds.left, top, bounds.right, std::min(bounds.bottom, top + fBarHeight - 1));
-	Look::ProgressBar(this, bar, fMax > 0 ? fValue / fMax : 0, fBarColor, 0);
 }
 
 void BStatusBar::Redraw()
 {
+	Redraw(Bounds());
+}
+
+void BStatusBar::Redraw(BRect part)
+{
 	if (Window() == nullptr)
 		return;
-	Invalidate();
+	Invalidate(part);
 	Window()->UpdateIfNeeded();
 }
 
@@ -115,13 +129,20 @@ void BStatusBar::Update(float delta, const char* text, const char* trailingText)
 
 void BStatusBar::SetTo(float value, const char* text, const char* trailingText)
 {
+	const bool textChanged = (text != nullptr && fText != text)
+		|| (trailingText != nullptr && fTrailingText != trailingText);
+	const float filled = Look::ProgressBarFill(BarFrame(), fMax > 0 ? fValue / fMax : 0);
 	if (std::isfinite(value))
 		fValue = std::clamp(value, 0.0f, std::max(fMax, 0.0f));
 	if (text != nullptr)
 		fText.SetTo(text);
 	if (trailingText != nullptr)
 		fTrailingText.SetTo(trailingText);
-	Redraw();
+	// A count that moves the bar by less than a pixel changes nothing on the screen.
+	if (textChanged)
+		Redraw();
+	else if (Look::ProgressBarFill(BarFrame(), fMax > 0 ? fValue / fMax : 0) != filled)
+		Redraw(BarFrame());
 }
 
 void BStatusBar::SetMaxValue(float max)

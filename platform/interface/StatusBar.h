@@ -47,8 +47,11 @@ private:
 	// The label line's height, and where the bar's top is below it.
 	float TextHeight() const;
 	float BarTop() const;
-	// Redraws now, on the calling thread, which holds the window's lock.
+	BRect BarFrame() const;
+	// Redraws part (all of it by default) now, on the calling thread, which holds the
+	// window's lock.
 	void Redraw();
+	void Redraw(BRect part);
 
 	BString fLabel;
 	BString fTrailingLabel;

@@ -3,6 +3,9 @@
 #include <OS.h>
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
@@ -13,6 +16,10 @@
 namespace BPrivate {
 
 namespace {
+
+// The workers' niceness: a thread of normal priority on the same core gets about nine tenths of
+// it.
+constexpr int kWorkerNice = 10;
 
 // The pieces of one Run(): taken in order, by the caller and by workers.
 struct Batch {
@@ -98,6 +105,10 @@ private:
 	void Work()
 	{
 		pthread_setname_np(pthread_self(), "worker");
+		// Below the threads that wait for this work: a render's loop, and the windows, keep
+		// their core while the workers fill every other one (a worker's task is waited for by
+		// a thread then idle, which leaves the worker the core).
+		setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kWorkerNice);
 		std::unique_lock<std::mutex> lock(fLock);
 		for (;;) {
 			if (fQueue.empty()) {
