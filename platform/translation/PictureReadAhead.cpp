@@ -246,9 +246,11 @@ private:
 	}
 
 	// Under the lock: the memory a picture is guessed to take while it is read: the mean of what
-	// those lately read took, and for a large file more: a picture holds about as many bytes as
-	// its file while it is read (a JPEG's coefficients, kept compact, take about the
-	// size of their coding: a 16 MB progressive photo of 5640 x 3172 about 10 MB).
+	// those lately read took, and for a large file as many bytes as its file. That is less than
+	// a large progressive JPEG takes (a 16 MB photo of 5640 x 3172: 22 MB of compact
+	// coefficients and 6 MB of pixels), so a few such photos are read at once: counted at all
+	// they take, one or two would be, and the render waits for them (96 photos: 2.7 s instead
+	// of 2.0 s, for a peak 15 % lower).
 	size_t Expected(const Slot& slot) const
 	{
 		return std::max(fEstimate, size_t(slot.fileBytes) * kBytesPerFileByte);
