@@ -52,30 +52,38 @@ uint32 Blend(uint32 a, uint32 b, double t)
 RereadPixels::RereadPixels(const std::string& path, int32 width, int32 height,
 	std::shared_ptr<const ReducedPixels> reduced)
 	:
-	fPath(path),
-	fWidth(width),
-	fHeight(height),
-	fReduced(std::move(reduced))
+	RereadPixels(path, width, height, std::move(reduced), nullptr)
 {
-	const ReducedPixels& kept = *fReduced;
-	fKept = Kept{kept.pixels, kept.width, kept.height, kept.bytesPerRow / 4,
-		-double(kept.offsetX), -double(kept.offsetY),
-		double(kept.width) * kept.scale - kept.offsetX,
-		double(kept.height) * kept.scale - kept.offsetY};
 	KeepReduced(fReduced);
 }
 
 RereadPixels::RereadPixels(const std::string& path, int32 width, int32 height,
 	std::shared_ptr<const DrawnPixels> drawn)
 	:
+	RereadPixels(path, width, height, nullptr, std::move(drawn))
+{
+}
+
+RereadPixels::RereadPixels(const std::string& path, int32 width, int32 height,
+	std::shared_ptr<const ReducedPixels> reduced, std::shared_ptr<const DrawnPixels> drawn)
+	:
 	fPath(path),
 	fWidth(width),
 	fHeight(height),
+	fReduced(std::move(reduced)),
 	fDrawn(std::move(drawn))
 {
-	const DrawnPixels& kept = *fDrawn;
-	fKept = Kept{kept.pixels, kept.width, kept.height, kept.bytesPerRow / 4, kept.srcLeft,
-		kept.srcTop, double(kept.srcRight) + 1, double(kept.srcBottom) + 1};
+	if (fReduced) {
+		const ReducedPixels& kept = *fReduced;
+		fKept = Kept{kept.pixels, kept.width, kept.height, kept.bytesPerRow / 4,
+			-double(kept.offsetX), -double(kept.offsetY),
+			double(kept.width) * kept.scale - kept.offsetX,
+			double(kept.height) * kept.scale - kept.offsetY};
+	} else {
+		const DrawnPixels& kept = *fDrawn;
+		fKept = Kept{kept.pixels, kept.width, kept.height, kept.bytesPerRow / 4, kept.srcLeft,
+			kept.srcTop, double(kept.srcRight) + 1, double(kept.srcBottom) + 1};
+	}
 }
 
 int32 RereadPixels::Width() const

@@ -54,6 +54,10 @@ private:
 		double bottom = 0;
 	};
 
+	// One of reduced and drawn.
+	RereadPixels(const std::string& path, int32 width, int32 height,
+		std::shared_ptr<const ReducedPixels> reduced, std::shared_ptr<const DrawnPixels> drawn);
+
 	// The kept pixels resampled (bilinear) onto the picture's grid at 1/scale (1 for the whole
 	// picture), starting at its left and top edges: width x height pixels, rows rowPixels apart.
 	void FromKept(int32 scale, uint32* pixels, int32 width, int32 height,
