@@ -1,13 +1,9 @@
 // The picture list: its text entries, its drops of files and text, its reorders and deletions.
-#include <DDListView.h>
+#include "PictureListWindow.h"
 
-#include <MemoryDisplay.h>
-#include <MessageDrop.h>
 #include <Node.h>
-#include <StringItem.h>
 #include <TestPictures.h>
 #include <TypeConstants.h>
-#include <Window.h>
 
 #include <gtest/gtest.h>
 
@@ -21,24 +17,6 @@
 #include <vector>
 
 namespace {
-
-using Entries = std::vector<std::string>;
-
-Entries EntriesOf(const BListView& list)
-{
-	Entries entries;
-	for (int32 i = 0; i < list.CountItems(); i++) {
-		const BStringItem* item = dynamic_cast<const BStringItem*>(list.ItemAt(i));
-		entries.push_back(item != nullptr ? item->Text() : "<not a string item>");
-	}
-	return entries;
-}
-
-void Fill(BListView& list, const Entries& entries)
-{
-	for (const std::string& entry : entries)
-		list.AddItem(new BStringItem(entry.c_str()));
-}
 
 std::string Printable(const std::string& text)
 {
@@ -118,20 +96,12 @@ TEST(DDListView, EnablingIsOnlyStored)
 	EXPECT_TRUE(list.IsEnabled());
 }
 
-// A picture list in a window of the in-memory screen, as the program shows it.
-class PictureListTest : public ::testing::Test {
+// The list in its window, with a folder of files to drop on it.
+class PictureListTest : public PictureListWindow {
 protected:
-	static constexpr BRect kListFrame = BRect(10, 10, 209, 289);
-
 	void SetUp() override
 	{
-		fScreen.Install();
-		fWindow = new BWindow(BRect(100, 50, 399, 349), "list test", B_TITLED_WINDOW,
-			B_NOT_RESIZABLE);
-		fList = new DDListView(kListFrame, "list view", B_MULTIPLE_SELECTION_LIST,
-			B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS);
-		fWindow->AddChild(fList);
-		fWindow->Show();
+		PictureListWindow::SetUp();
 		fFolder = std::filesystem::temp_directory_path()
 			/ ("ddlist-" + std::to_string(getpid()) + "-"
 				+ ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -140,59 +110,13 @@ protected:
 
 	void TearDown() override
 	{
-		if (fWindow->Lock())
-			fWindow->Quit();
+		PictureListWindow::TearDown();
 		std::filesystem::remove_all(fFolder);
-	}
-
-	void Idle() { ASSERT_EQ(fScreen.WaitForIdle(fWindow), B_OK); }
-
-	void SetEntries(const Entries& entries, const std::vector<int32>& selected = {})
-	{
-		ASSERT_TRUE(fWindow->Lock());
-		while (BListItem* item = fList->RemoveItem(int32(0)))
-			delete item;
-		Fill(*fList, entries);
-		fList->DeselectAll();
-		for (int32 index : selected)
-			fList->Select(index, true);
-		fWindow->Unlock();
-	}
-
-	Entries Current()
-	{
-		Entries entries;
-		if (fWindow->Lock()) {
-			entries = EntriesOf(*fList);
-			fWindow->Unlock();
-		}
-		return entries;
-	}
-
-	// A point of entry index, in window coordinates: fraction 0 is its top row, 1 its bottom.
-	BPoint EntryPoint(int32 index, float fraction, float x = 20)
-	{
-		BRect frame;
-		if (fWindow->Lock()) {
-			frame = fList->ItemFrame(index);
-			fWindow->Unlock();
-		}
-		return BPoint(kListFrame.left + x,
-			kListFrame.top + frame.top + fraction * (frame.bottom - frame.top));
 	}
 
 	BPoint BelowLast(float x)
 	{
 		return BPoint(kListFrame.left + x, kListFrame.bottom - 2);
-	}
-
-	// Posts a reorder drag of the list's own selection, dropped at where (window coordinates).
-	void DropSort(BPoint where)
-	{
-		BMessage drag(MSG_DRAG_SORT);
-		ASSERT_EQ(mark_message_dropped(&drag, fWindow->ConvertToScreen(where)), B_OK);
-		ASSERT_EQ(fWindow->PostMessage(&drag, fList), B_OK);
-		Idle();
 	}
 
 	std::string MakeFile(const std::string& name, const std::string& content,
@@ -207,9 +131,6 @@ protected:
 		return path.string();
 	}
 
-	MemoryDisplay fScreen;
-	BWindow* fWindow = nullptr;
-	DDListView* fList = nullptr;
 	std::filesystem::path fFolder;
 };
 

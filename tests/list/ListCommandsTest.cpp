@@ -1,19 +1,16 @@
 // The picture list's commands: the natural name order and the order of photo times as tables,
 // its context menu opened by the mouse and the keys on the in-memory screen, and undo and redo
 // through a mixed run of edits checked against a plain record of every state the list was in.
-#include <DDListView.h>
+#include "PictureListWindow.h"
+
 #include <DateSorter.h>
 #include <NameOrder.h>
 
 #include <InterfaceDefs.h>
 #include <Menu.h>
-#include <MemoryDisplay.h>
 #include <MenuItem.h>
-#include <MessageDrop.h>
 #include <Messenger.h>
 #include <OS.h>
-#include <StringItem.h>
-#include <Window.h>
 
 #include <gtest/gtest.h>
 
@@ -28,8 +25,6 @@ namespace {
 
 // How long a wait on the screen may take on a loaded machine before it counts as a failure.
 constexpr bigtime_t kDeadline = 60000000;
-
-using Entries = std::vector<std::string>;
 
 Entries Sorted(const Entries& paths)
 {
@@ -129,11 +124,9 @@ TEST(DateOrder, TimesInOrderUnreadableLastBothStable)
 	}
 }
 
-// A picture list in a window of the in-memory screen.
-class ListCommandsTest : public ::testing::Test {
+// The list in its window, focused, with its context menu.
+class ListCommandsTest : public PictureListWindow {
 protected:
-	static constexpr BRect kListFrame = BRect(10, 10, 209, 289);
-
 	struct State {
 		Entries entries;
 		std::vector<int32> selected;
@@ -145,13 +138,7 @@ protected:
 
 	void SetUp() override
 	{
-		fScreen.Install();
-		fWindow = new BWindow(BRect(100, 50, 399, 349), "list test", B_TITLED_WINDOW,
-			B_NOT_RESIZABLE);
-		fList = new DDListView(kListFrame, "list view", B_MULTIPLE_SELECTION_LIST,
-			B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS);
-		fWindow->AddChild(fList);
-		fWindow->Show();
+		PictureListWindow::SetUp();
 		ASSERT_TRUE(fWindow->Lock());
 		fList->MakeFocus(true);
 		fWindow->Unlock();
@@ -162,22 +149,7 @@ protected:
 		if (fScreen.ShownPopUp() != nullptr)
 			fScreen.KeyDown(fScreen.ShownPopUp(), "\x1b");
 		WaitForPopUpGone();
-		if (fWindow->Lock())
-			fWindow->Quit();
-		for (int i = 0; i < 20000 && fScreen.CountWindows() > 0; i++)
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-
-	void Idle() { ASSERT_EQ(fScreen.WaitForIdle(fWindow), B_OK); }
-
-	void SetEntries(const Entries& entries, const std::vector<int32>& selected = {})
-	{
-		ASSERT_TRUE(fWindow->Lock());
-		for (const std::string& entry : entries)
-			fList->AddItem(new BStringItem(entry.c_str()));
-		for (int32 index : selected)
-			fList->Select(index, true);
-		fWindow->Unlock();
+		PictureListWindow::TearDown();
 	}
 
 	void Select(const std::vector<int32>& selected)
@@ -214,24 +186,6 @@ protected:
 		Idle();
 	}
 
-	BPoint EntryPoint(int32 index, float fraction)
-	{
-		BRect frame;
-		if (fWindow->Lock()) {
-			frame = fList->ItemFrame(index);
-			fWindow->Unlock();
-		}
-		return BPoint(kListFrame.left + 20,
-			kListFrame.top + frame.top + fraction * (frame.bottom - frame.top));
-	}
-
-	void DropSort(BPoint where)
-	{
-		BMessage drag(MSG_DRAG_SORT);
-		ASSERT_EQ(mark_message_dropped(&drag, fWindow->ConvertToScreen(where)), B_OK);
-		ASSERT_EQ(fWindow->PostMessage(&drag, fList), B_OK);
-		Idle();
-	}
 
 	// The menu comes on a thread of its own: waited for up to a deadline a loaded machine meets.
 	BWindow* WaitForPopUp()
@@ -289,9 +243,6 @@ protected:
 		return found;
 	}
 
-	MemoryDisplay fScreen;
-	BWindow* fWindow = nullptr;
-	DDListView* fList = nullptr;
 	BMessenger fPopUp;  // the last pop-up shown
 };
 
