@@ -5,12 +5,9 @@
 
 #include <new>
 
-#include <sys/mman.h>
 
 namespace BPrivate {
 
-// Without huge pages: a reduced picture is small and short-lived, and a huge page would round it
-// up by as much as 2 MB.
 ReducedPixels::ReducedPixels(int32 scale, int32 width, int32 height)
 	:
 	scale(scale),
@@ -18,18 +15,15 @@ ReducedPixels::ReducedPixels(int32 scale, int32 width, int32 height)
 	height(height),
 	bytesPerRow(width * 4)
 {
-	const size_t bytes = size_t(bytesPerRow) * size_t(height);
 	if (width <= 0 || height <= 0)
 		return;
-	void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-	if (memory != MAP_FAILED)
-		pixels = static_cast<uint32*>(memory);
+	pixels = static_cast<uint32*>(
+		allocate_large(size_t(bytesPerRow) * size_t(height), false, &fMapped));
 }
 
 ReducedPixels::~ReducedPixels()
 {
-	if (pixels != nullptr)
-		munmap(pixels, size_t(bytesPerRow) * size_t(height));
+	free_large(pixels, fMapped, false);
 }
 
 // Drawings of one frame's size are made on the workers and let go on the thread that renders,

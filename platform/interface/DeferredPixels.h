@@ -26,8 +26,9 @@ namespace BPrivate {
 // of them each way: the grid starts 0 to scale - 1 pixels before the picture's left and top
 // edges (a picture stored turned around has its partial last block there).
 struct ReducedPixels {
-	// Mapped memory of the given size (pixels NULL when it could not be had); it goes back to
-	// the system with the pixels.
+	// Memory of the given size, not cleared: MakeReduced() writes all of it (pixels NULL when
+	// it could not be had). A render makes and lets go of one for each photo it reads: the
+	// memory of one let go serves the next (LargeMemory.h), not faulted in again.
 	ReducedPixels(int32 scale, int32 width, int32 height);
 	~ReducedPixels();
 
@@ -41,6 +42,9 @@ struct ReducedPixels {
 	int32 offsetX = 0;
 	int32 offsetY = 0;
 	uint32* pixels = nullptr;
+
+private:
+	size_t fMapped = 0;
 };
 
 // A picture's part already drawn as Painter::DrawBitmap() draws it opaque into a destination of
@@ -118,7 +122,7 @@ public:
 
 protected:
 	// Writes the picture at 1/scale (2, 4 or 8) into out, which the caller has made of the
-	// reduced size, and sets its offsets; B_NO_MEMORY as above.
+	// reduced size, every pixel of it, and sets its offsets; B_NO_MEMORY as above.
 	virtual status_t MakeReduced(int32 scale, ReducedPixels& out) const = 0;
 
 	// Keeps reduced as the last one made, as Reduced() would.
