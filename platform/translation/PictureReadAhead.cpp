@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -31,6 +32,8 @@ struct Slot {
 	std::string path;
 	off_t fileBytes = 0;
 	size_t expected = 0;
+	bool sniffed = false;
+	bool jpeg = false;
 	bool started = false;
 	bool read = false;
 	WorkerPool::Task task;
@@ -232,17 +235,34 @@ private:
 		// The one asked for next, also when every reader is busy with others.
 		if (!fSlots[fTaken]->started)
 			StartReading(fTaken);
-		// Until one is read there is nothing to guess the size of the next by.
-		while (fReading < fReaders && fAnyRead) {
+		while (fReading < fReaders) {
 			while (fOrderNext < fOrder.size() && fSlots[fOrder[fOrderNext]]->started)
 				fOrderNext++;
 			if (fOrderNext == fOrder.size())
 				break;
 			const size_t index = fOrder[fOrderNext];
-			if (fHeld + fExpected + Expected(*fSlots[index]) > fBudget)
+			// Until one is read there is nothing to guess the size of the next by, but for a
+			// JPEG: it takes about its file's size, or the few megabytes of a photo's pixels.
+			if ((!fAnyRead && !IsJpeg(*fSlots[index]))
+				|| fHeld + fExpected + Expected(*fSlots[index]) > fBudget)
 				break;
 			StartReading(index);
 		}
+	}
+
+	// Under the lock: whether the file starts as a JPEG does, looked at once.
+	bool IsJpeg(Slot& slot)
+	{
+		if (!slot.sniffed) {
+			slot.sniffed = true;
+			uint8 head[3] = {};
+			if (std::FILE* file = std::fopen(slot.path.c_str(), "rb")) {
+				slot.jpeg = std::fread(head, 1, sizeof(head), file) == sizeof(head)
+					&& head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff;
+				std::fclose(file);
+			}
+		}
+		return slot.jpeg;
 	}
 
 	// Under the lock: the memory a picture is guessed to take while it is read: the mean of what
@@ -253,7 +273,11 @@ private:
 	// of 2.0 s, for a peak 15 % lower).
 	size_t Expected(const Slot& slot) const
 	{
-		return std::max(fEstimate, size_t(slot.fileBytes) * kBytesPerFileByte);
+		// Before any is read, a JPEG's (the only ones started then) as the few frames' worth of
+		// pixels that a photo's reduction and drawing take.
+		const size_t estimate = fAnyRead ? fEstimate
+			: size_t(fFrame.width) * size_t(fFrame.height) * 4 * kFramesBeforeAnyRead;
+		return std::max(estimate, size_t(slot.fileBytes) * kBytesPerFileByte);
 	}
 
 	void StartReading(size_t index)
@@ -310,6 +334,7 @@ private:
 	std::vector<size_t> fOrder;
 	size_t fOrderNext = 0;
 	static constexpr size_t kBytesPerFileByte = 1;
+	static constexpr size_t kFramesBeforeAnyRead = 3;
 	size_t fTaken = 0;  // the first not taken
 	size_t fReading = 0;  // started and not read yet
 	size_t fHeld = 0;  // bytes of those read and not taken
