@@ -127,11 +127,15 @@ constexpr size_t kMostBlockBytes = 8 + 32 + 63;
 constexpr size_t kChunkSlack = 32;
 // The nibble of a coefficient that is in a byte of its own.
 constexpr uint8 kEscape = 8;
+// What a coefficient that is not zero but not kept reads as (Keep()): libjpeg's refinement scans
+// look only at whether a coefficient is zero, and refine what they find by a bit or two.
+constexpr JCOEF kPlaceholder = 1;
 
 // A block's AC coefficients, compact, at out: its mask, a nibble for each coefficient that is
 // not zero (those from -7 to 7 as they are, the others kEscape), then a byte for each of the
 // others (kAside for one that does not fit in 8 bits); returns the bytes written.
-inline size_t Encode(const JCOEF* __restrict in, uint8* __restrict out, bool* aside)
+inline size_t Encode(const JCOEF* __restrict in, uint8* __restrict out, uint64 keep,
+	bool* aside)
 {
 	int8 narrow[kBlock];
 	for (int k = 0; k < kBlock; k++) {
@@ -143,15 +147,16 @@ inline size_t Encode(const JCOEF* __restrict in, uint8* __restrict out, bool* as
 	int8 any = 0;
 	for (int k = 0; k < kBlock; k++) {
 		mask |= uint64(narrow[k] != 0) << k;
-		any |= int8(narrow[k] == kAside);
+		any |= int8(narrow[k] == kAside && ((keep >> k) & 1) != 0);
 	}
-	const int count = std::popcount(mask);
+	const uint64 stored = mask & keep;
+	const int count = std::popcount(stored);
 	uint8* nibbles = out + 8;
 	uint8* bytes = nibbles + (count + 1) / 2;
 	size_t escaped = 0;
 	int n = 0;
 	uint8 pair = 0;
-	for (uint64 rest = mask; rest != 0; rest &= rest - 1) {
+	for (uint64 rest = stored; rest != 0; rest &= rest - 1) {
 		const int8 value = narrow[std::countr_zero(rest)];
 		uint8 nibble = uint8(value) & 0xf;
 		if (value < -7 || value > 7) {
@@ -184,12 +189,15 @@ inline size_t Escaped(const uint8* nibbles, size_t pairs)
 
 // The AC coefficients of a block from its mask, nibbles and bytes into out, whose DC
 // coefficient is left alone; returns whether any is kept aside.
-inline bool Decode(uint64 mask, const uint8* nibbles, const uint8* bytes, JCOEF* __restrict out)
+inline bool Decode(uint64 mask, uint64 keep, const uint8* nibbles, const uint8* bytes,
+	JCOEF* __restrict out)
 {
 	for (int k = 1; k < kBlock; k++)
 		out[k] = 0;
+	for (uint64 rest = mask & ~keep & ~uint64(1); rest != 0; rest &= rest - 1)
+		out[std::countr_zero(rest)] = kPlaceholder;
 	int n = 0;
-	for (uint64 rest = mask & ~uint64(1); rest != 0; rest &= rest - 1) {
+	for (uint64 rest = mask & keep & ~uint64(1); rest != 0; rest &= rest - 1) {
 		const uint8 nibble = (nibbles[n / 2] >> ((n & 1) * 4)) & 0xf;
 		n++;
 		JCOEF value;
@@ -233,7 +241,7 @@ constexpr ShuffleTables kShuffles;
 const bool kHasVectors = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 
 __attribute__((target("avx2,popcnt"))) size_t EncodeAvx2(const JCOEF* __restrict in,
-	uint8* __restrict out, bool* aside)
+	uint8* __restrict out, uint64 keep, bool* aside)
 {
 	const __m256i high = _mm256_set1_epi16(127);
 	const __m256i low = _mm256_set1_epi16(-127);
@@ -257,11 +265,13 @@ __attribute__((target("avx2,popcnt"))) size_t EncodeAvx2(const JCOEF* __restrict
 	const __m256i asideByte = _mm256_set1_epi8(kAside);
 	narrow0 = _mm256_blendv_epi8(narrow0, asideByte, wide0);
 	narrow1 = _mm256_blendv_epi8(narrow1, asideByte, wide1);
-	const bool any = !_mm256_testz_si256(_mm256_or_si256(wide0, wide1),
-		_mm256_or_si256(wide0, wide1));
+	const uint64 wideMask = uint64(uint32(_mm256_movemask_epi8(wide0)))
+		| uint64(uint32(_mm256_movemask_epi8(wide1))) << 32;
+	const bool any = (wideMask & keep) != 0;
 	const __m256i zero = _mm256_setzero_si256();
 	const uint64 mask = ~(uint64(uint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(narrow0, zero))))
 		| uint64(uint32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(narrow1, zero)))) << 32);
+	const uint64 stored = mask & keep;
 	alignas(32) int8 bytes[64];
 	_mm256_store_si256(reinterpret_cast<__m256i*>(bytes), narrow0);
 	_mm256_store_si256(reinterpret_cast<__m256i*>(bytes + 32), narrow1);
@@ -269,7 +279,7 @@ __attribute__((target("avx2,popcnt"))) size_t EncodeAvx2(const JCOEF* __restrict
 	alignas(16) int8 values[64 + 16];
 	size_t count = 0;
 	for (int group = 0; group < 8; group++) {
-		const unsigned bits = unsigned(mask >> (8 * group)) & 0xff;
+		const unsigned bits = unsigned(stored >> (8 * group)) & 0xff;
 		const __m128i from = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + 8 * group));
 		const __m128i order =
 			_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kShuffles.compress[bits]));
@@ -308,10 +318,10 @@ __attribute__((target("avx2,popcnt"))) size_t EncodeAvx2(const JCOEF* __restrict
 
 // A block's AC coefficients from its mask, its nibbles (at least 32 bytes may be read) and its
 // bytes into out, whose DC coefficient is left alone; returns whether any is kept aside.
-__attribute__((target("avx2,popcnt"))) bool DecodeAvx2(uint64 mask, const uint8* nibbles,
-	const uint8* bytes, JCOEF* __restrict out)
+__attribute__((target("avx2,popcnt"))) bool DecodeAvx2(uint64 mask, uint64 keep,
+	const uint8* nibbles, const uint8* bytes, JCOEF* __restrict out)
 {
-	const uint64 present = mask & ~uint64(1);
+	const uint64 present = mask & keep & ~uint64(1);
 	const size_t count = size_t(__builtin_popcountll(present));
 	const __m128i low = _mm_set1_epi8(0x0f);
 	const __m128i escape = _mm_set1_epi8(int8(kEscape));
@@ -346,6 +356,8 @@ __attribute__((target("avx2,popcnt"))) bool DecodeAvx2(uint64 mask, const uint8*
 			_mm_cvtepi8_epi16(_mm_shuffle_epi8(from, order)));
 		at += size_t(__builtin_popcount(bits));
 	}
+	for (uint64 rest = mask & ~keep & ~uint64(1); rest != 0; rest &= rest - 1)
+		out[__builtin_ctzll(rest)] = kPlaceholder;
 	out[0] = dc;
 	return (mask & 1) != 0;
 }
@@ -414,14 +426,15 @@ public:
 	{
 		uint64 mask;
 		std::memcpy(&mask, Take(8, fHead), 8);
-		const size_t pairs = size_t(std::popcount(mask & ~uint64(1)) + 1) / 2;
+		const uint64 keep = fStore.fKeep;
+		const size_t pairs = size_t(std::popcount(mask & keep & ~uint64(1)) + 1) / 2;
 		const uint8* nibbles = Take(pairs, fNibbles);
 		if (kHasVectors) {
 			const uint8* bytes = Take(EscapedAvx2(nibbles, pairs), fBytes);
-			return DecodeAvx2(mask, nibbles, bytes, out);
+			return DecodeAvx2(mask, keep, nibbles, bytes, out);
 		}
 		const uint8* bytes = Take(Escaped(nibbles, pairs), fBytes);
-		return Decode(mask, nibbles, bytes, out);
+		return Decode(mask, keep, nibbles, bytes, out);
 	}
 
 	// Passes over the next block.
@@ -634,6 +647,7 @@ void CompactBlocks::Put(JDIMENSION row, const uint8* encoded, size_t bytes)
 
 void CompactBlocks::Compact(JDIMENSION row, const JBLOCK* in)
 {
+	const uint64 keep = Store().fKeep;
 	std::vector<Aside>& aside = AsideOf(row);
 	aside.clear();
 	const size_t first = size_t(row) * size_t(fBlocksPerRow);
@@ -645,12 +659,12 @@ void CompactBlocks::Compact(JDIMENSION row, const JBLOCK* in)
 		if (fOwner == nullptr)
 			fDc[first + column] = block[0];
 		bool any = false;
-		bytes += kHasVectors ? EncodeAvx2(block, out + bytes, &any)
-							 : Encode(block, out + bytes, &any);
+		bytes += kHasVectors ? EncodeAvx2(block, out + bytes, keep, &any)
+							 : Encode(block, out + bytes, keep, &any);
 		if (!any)
 			continue;
 		for (int k = 1; k < kBlock; k++) {
-			if (block[k] < -127 || block[k] > 127)
+			if ((block[k] < -127 || block[k] > 127) && ((keep >> k) & 1) != 0)
 				aside.push_back(Aside{column, uint8(k), block[k]});
 		}
 	}
@@ -681,10 +695,11 @@ void CompactBlocks::WriteBack()
 }
 
 void CoefficientStore::Install(jpeg_decompress_struct& info, bool compact,
-	void (*realized)(void*), void* cookie)
+	void (*realized)(void*), void* cookie, std::vector<uint64> keeps)
 {
 	info.client_data = this;
 	fCompact = compact;
+	fKeeps = std::move(keeps);
 	fRealized = realized;
 	fCookie = cookie;
 	fRealizeOwn = info.mem->realize_virt_arrays;
@@ -737,6 +752,10 @@ jvirt_barray_ptr CoefficientStore::Request(j_common_ptr info, int, boolean, JDIM
 		} else {
 			store->fArrays.push_back(
 				std::make_unique<CompactBlocks>(blocksPerRow, rows, maxAccess, store->fCompact));
+			// Libjpeg asks for the components' arrays in their order.
+			const size_t component = store->fArrays.size() - 1;
+			if (store->fCompact && component < store->fKeeps.size())
+				store->fArrays.back()->fKeep = store->fKeeps[component];
 		}
 		made = store->fArrays.back().get();
 	} catch (const std::bad_alloc&) {

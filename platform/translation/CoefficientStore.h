@@ -84,6 +84,8 @@ private:
 	JDIMENSION fRows;
 	JDIMENSION fMaxAccess;
 	bool fCompact;
+	// The AC coefficients whose values are kept (CoefficientStore::Install()); the owner's.
+	uint64 fKeep = ~uint64(0);
 	bool fRealized = false;
 	// A window over another's blocks: their memory and their coefficients kept aside are the
 	// owner's, and only AC coefficients are written back.
@@ -127,8 +129,13 @@ public:
 	// the reading (info's client data then points here), keeping the blocks compact or wide.
 	// Failures inside are reported through info's error manager. realized, when given, is
 	// called once the arrays exist, before any coefficient is read into them.
+	// Compact arrays may keep the values of only some AC coefficients of each block: keeps,
+	// one for each component (none: all), has bit k set for the coefficient of natural index k
+	// that is kept. Any other reads as 0 where it is zero and as a placeholder where it is not,
+	// which is all that libjpeg's decoding of later scans looks at; pixels made from such blocks
+	// are right only where they need no other coefficient.
 	void Install(jpeg_decompress_struct& info, bool compact, void (*realized)(void*) = nullptr,
-		void* cookie = nullptr);
+		void* cookie = nullptr, std::vector<uint64> keeps = {});
 
 	// The same for a libjpeg that reads one colour component's AC scans (JpegScans.h): its one
 	// array is a window over main's array of component index.
@@ -150,6 +157,7 @@ private:
 	std::vector<std::unique_ptr<CompactBlocks>> fArrays;
 	void (*fRealizeOwn)(j_common_ptr) = nullptr;
 	bool fCompact = true;
+	std::vector<uint64> fKeeps;
 	void (*fRealized)(void*) = nullptr;
 	void* fCookie = nullptr;
 	CoefficientStore* fMain = nullptr;

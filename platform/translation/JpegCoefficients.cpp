@@ -4,6 +4,7 @@
 #include <Errors.h>
 #include <WorkerPool.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <new>
@@ -116,7 +117,7 @@ JpegCoefficients::~JpegCoefficients()
 }
 
 status_t JpegCoefficients::Read(const char* path, size_t maxBytes, size_t compactAbove,
-	std::unique_ptr<JpegCoefficients>* coefficients)
+	std::unique_ptr<JpegCoefficients>* coefficients, int32 finestScale)
 {
 	if (path == nullptr || coefficients == nullptr)
 		return B_BAD_VALUE;
@@ -134,7 +135,7 @@ status_t JpegCoefficients::Read(const char* path, size_t maxBytes, size_t compac
 			break;
 		}
 		try {
-			status = read->ReadFrom(file, maxBytes, compactAbove, split);
+			status = read->ReadFrom(file, maxBytes, compactAbove, split, finestScale);
 		} catch (const std::bad_alloc&) {
 			status = B_NO_MEMORY;
 		}
@@ -154,7 +155,7 @@ status_t JpegCoefficients::Read(const char* path, size_t maxBytes, size_t compac
 // libjpeg reports failures by a long jump back here: only plain values live in this function
 // between the jump's target and libjpeg's calls, and everything kept is a member.
 status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes, size_t compactAbove,
-	bool split)
+	bool split, int32 finestScale)
 {
 	fDecoder = std::make_unique<Decoder>();
 	Decoder& decoder = *fDecoder;
@@ -199,8 +200,32 @@ status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes, size_t com
 	if (fSplit && (bytes < kSplitAbove || info.num_components != 3))
 		return kReadPlainly;
 	info.mem->max_memory_to_use = long(bytes + kDecoderSlack);
+	// Pixels made at finestScale or coarser need only each component's lowest frequencies: as
+	// many each way as the samples a block is made into across or down, the larger of the two
+	// (a picture turned a quarter makes one into the other).
+	const bool compact = bytes > compactAbove;
+	std::vector<uint64> keeps;
+	fFinestScale = 1;
+	if (compact && (finestScale == 2 || finestScale == 4 || finestScale == 8)) {
+		fFinestScale = finestScale;
+		for (int c = 0; c < info.num_components; c++) {
+			const jpeg_component_info& component = info.comp_info[c];
+			const int across = DCTSIZE / finestScale
+				* std::max(info.max_h_samp_factor / std::max(component.h_samp_factor, 1), 1);
+			const int down = DCTSIZE / finestScale
+				* std::max(info.max_v_samp_factor / std::max(component.v_samp_factor, 1), 1);
+			const int kept = std::min(std::max(across, down), DCTSIZE);
+			uint64 keep = 0;
+			for (int v = 0; v < kept; v++) {
+				for (int u = 0; u < kept; u++)
+					keep |= uint64(1) << (v * DCTSIZE + u);
+			}
+			keeps.push_back(keep);
+		}
+	}
 	// The colour threads start once the main arrays exist.
-	decoder.store.Install(info, bytes > compactAbove, fSplit ? StartColours : nullptr, this);
+	decoder.store.Install(info, compact, fSplit ? StartColours : nullptr, this,
+		std::move(keeps));
 
 	jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
 	if (arrays == nullptr)

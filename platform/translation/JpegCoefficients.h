@@ -59,9 +59,11 @@ public:
 	// readable JPEG picture (damaged, truncated, not a JPEG). B_UNSUPPORTED: libjpeg's arrays for
 	// the coefficients would take more than maxBytes (these take about half), so they are not
 	// read. B_NO_MEMORY, or the file's status.
-	// With libjpeg's arrays for them larger than compactAbove bytes they are kept compact.
+	// With libjpeg's arrays for them larger than compactAbove bytes they are kept compact, and
+	// then, given a finestScale of 2, 4 or 8, only as many of each block's coefficients as
+	// pixels at that fraction of the picture's size, or a smaller one, need (FinestScale()).
 	static status_t Read(const char* path, size_t maxBytes, size_t compactAbove,
-		std::unique_ptr<JpegCoefficients>* coefficients);
+		std::unique_ptr<JpegCoefficients>* coefficients, int32 finestScale = 1);
 
 	// The stored (not yet upright) size of the picture.
 	int32 Width() const { return fWidth; }
@@ -77,12 +79,17 @@ public:
 	// fully refined. Other pictures are decoded whole by libjpeg.
 	bool MakesPixels() const { return fMakesPixels; }
 
+	// The finest fraction of its size (1, 2, 4 or 8) the picture's pixels can be made at from
+	// the coefficients kept.
+	int32 FinestScale() const { return fFinestScale; }
+
 private:
 	struct Decoder;
 	struct Colour;
 
 	JpegCoefficients();
-	status_t ReadFrom(std::FILE* file, size_t maxBytes, size_t compactAbove, bool split);
+	status_t ReadFrom(std::FILE* file, size_t maxBytes, size_t compactAbove, bool split,
+		int32 finestScale);
 	bool CheckPixelSupport() const;
 	static void StartColours(void* coefficients);
 	// Waits for the colours' readings (reading them here if no worker has begun them), or
@@ -101,6 +108,7 @@ private:
 	int32 fMaxVertical = 1;
 	std::vector<Component> fComponents;
 	bool fMakesPixels = false;
+	int32 fFinestScale = 1;
 };
 
 }  // namespace BPrivate

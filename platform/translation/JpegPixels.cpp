@@ -260,6 +260,11 @@ status_t JpegPixels::MakePixels(uint8* bits, int32 bytesPerRow) const
 	return Make(1, reinterpret_cast<uint32*>(bits), bytesPerRow / 4);
 }
 
+int32 JpegPixels::FinestScale() const
+{
+	return fCoefficients->FinestScale();
+}
+
 size_t JpegPixels::Bytes() const
 {
 	size_t bytes = 0;
@@ -289,6 +294,9 @@ status_t JpegPixels::Make(int32 scale, uint32* pixels, ptrdiff_t rowPixels) cons
 	const JpegCoefficients& coefficients = *fCoefficients;
 	if (!coefficients.MakesPixels() || (scale != 1 && scale != 2 && scale != 4 && scale != 8))
 		return B_BAD_VALUE;
+	// Finer than the coefficients kept allow.
+	if (scale < coefficients.FinestScale())
+		return B_NOT_ALLOWED;
 	const int32 size = 8 / scale;
 	const int32 width = coefficients.Width();
 	const int32 height = coefficients.Height();

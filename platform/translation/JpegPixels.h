@@ -31,6 +31,9 @@ public:
 
 	// The memory the coefficients take.
 	size_t Bytes() const;
+	// The finest fraction of its size its pixels can be made at (JpegCoefficients::
+	// FinestScale()): finer ones, its whole pixels among them, fail with B_NOT_ALLOWED.
+	int32 FinestScale() const;
 
 protected:
 	status_t MakeReduced(int32 scale, ReducedPixels& out) const override;

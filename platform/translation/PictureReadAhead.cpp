@@ -7,6 +7,7 @@
 #include <List.h>
 #include <OS.h>
 #include <Painter.h>
+#include <ReadScale.h>
 #include <RereadPixels.h>
 #include <TranslationUtils.h>
 #include <TranslatorRoster.h>
@@ -15,14 +16,15 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace BPrivate {
 
@@ -250,16 +252,20 @@ private:
 		}
 	}
 
-	// Under the lock: whether the file starts as a JPEG does, looked at once.
+	// Under the lock: whether the file is a plain one that starts as a JPEG does, looked at
+	// once. Without waiting: a pipe or a device where a picture was is never opened to wait.
 	bool IsJpeg(Slot& slot)
 	{
 		if (!slot.sniffed) {
 			slot.sniffed = true;
-			uint8 head[3] = {};
-			if (std::FILE* file = std::fopen(slot.path.c_str(), "rb")) {
-				slot.jpeg = std::fread(head, 1, sizeof(head), file) == sizeof(head)
-					&& head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff;
-				std::fclose(file);
+			const int file = open(slot.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+			if (file >= 0) {
+				struct stat status;
+				uint8 head[3] = {};
+				slot.jpeg = fstat(file, &status) == 0 && S_ISREG(status.st_mode)
+					&& read(file, head, sizeof(head)) == ssize_t(sizeof(head)) && head[0] == 0xff
+					&& head[1] == 0xd8 && head[2] == 0xff;
+				close(file);
 			}
 		}
 		return slot.jpeg;
@@ -290,14 +296,52 @@ private:
 		slot.task.Start([this, index] { Read(index); });
 	}
 
+	// The finest fraction of a picture's size it is made at here (ReadScale.h): the drawing
+	// ahead's, or the reduction kept for the frame when it is not drawn ahead.
+	static int32 FinestScale(int32 width, int32 height, void* cookie)
+	{
+		const Frame& frame = static_cast<const Reading*>(cookie)->fFrame;
+		int32 scale = DeferredPixels::ScaleFor(width, height, frame.width, frame.height);
+		BRect source, destination;
+		if (frame.placement != nullptr
+			&& frame.placement(BRect(0, 0, width - 1, height - 1),
+				BRect(0, 0, frame.width - 1, frame.height - 1), &source, &destination,
+				frame.cookie)) {
+			scale = std::min(scale, DeferredPixels::ScaleFor(double(source.Width()) + 1,
+				double(source.Height()) + 1, double(destination.Width()) + 1,
+				double(destination.Height()) + 1));
+		}
+		return scale;
+	}
+
+	// Whether a picture still holds coefficients kept only for coarse pixels.
+	static bool KeptCoarse(const BBitmap* bitmap)
+	{
+		const std::shared_ptr<DeferredPixels> deferred = DeferredPixels::Pending(bitmap);
+		const JpegPixels* jpeg = dynamic_cast<const JpegPixels*>(deferred.get());
+		return jpeg != nullptr && jpeg->FinestScale() > 1;
+	}
+
 	// On a worker, or on the thread that asks for the picture.
 	void Read(size_t index)
 	{
 		Slot& slot = *fSlots[index];
-		// A roster given: read from the file, not taken from a reading.
-		BBitmap* bitmap = BTranslationUtils::GetBitmap(slot.path.c_str(),
-			BTranslatorRoster::Default());
-		const Footprint footprint = Prepare(bitmap, slot.path, fFrame);
+		// A roster given: read from the file, not taken from a reading. A JPEG keeps only what
+		// its drawing needs, and is kept as that drawing or that reduction.
+		BBitmap* bitmap;
+		{
+			ReadScale scale(FinestScale, this);
+			bitmap = BTranslationUtils::GetBitmap(slot.path.c_str(),
+				BTranslatorRoster::Default());
+		}
+		Footprint footprint = Prepare(bitmap, slot.path, fFrame);
+		if (KeptCoarse(bitmap)) {
+			// Neither could be made (no memory for them): read whole, as any other reading.
+			delete bitmap;
+			bitmap = BTranslationUtils::GetBitmap(slot.path.c_str(),
+				BTranslatorRoster::Default());
+			footprint = Prepare(bitmap, slot.path, fFrame);
+		}
 		const size_t bytes = footprint.held;
 		std::lock_guard<std::mutex> lock(fLock);
 		slot.bitmap = bitmap;

@@ -39,7 +39,7 @@ namespace BPrivate {
 
 class PictureReadAhead {
 public:
-	static constexpr size_t kDefaultBudget = size_t(96) << 20;
+	static constexpr size_t kDefaultBudget = size_t(128) << 20;
 
 	// Where the loop draws a picture of the given bounds into a frame of the given bounds, as
 	// one DrawBitmap() of its part *source into *destination (whole pixels) in a view of a

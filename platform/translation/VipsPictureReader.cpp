@@ -12,6 +12,7 @@
 #include <PdfTrailer.h>
 #include <PixelRows.h>
 #include <PlainPng.h>
+#include <ReadScale.h>
 #include <VipsRuntime.h>
 
 #include <vips/vips.h>
@@ -423,9 +424,13 @@ status_t ReadJpeg(const char* path, off_t fileSize, VipsImage* header, int32 ori
 		return B_OK;
 	const size_t maxBytes = size_t(std::min<uint64>(kMaxJpegCoefficientBytes,
 		uint64(fileSize) * kMaxJpegCoefficientBytesPerByte));
+	// Read for pixels no finer than a fraction of its size: only what they need is kept.
+	const bool turned = orientation >= 5;
+	const int32 width = vips_image_get_width(header), height = vips_image_get_height(header);
+	const int32 finestScale = ReadScale::For(turned ? height : width, turned ? width : height);
 	std::unique_ptr<JpegCoefficients> coefficients;
-	const status_t status =
-		JpegCoefficients::Read(path, maxBytes, kCompactJpegCoefficientBytes, &coefficients);
+	const status_t status = JpegCoefficients::Read(path, maxBytes, kCompactJpegCoefficientBytes,
+		&coefficients, finestScale);
 	if (status == B_UNSUPPORTED)
 		return B_OK;
 	if (status != B_OK)

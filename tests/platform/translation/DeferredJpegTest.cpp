@@ -6,6 +6,8 @@
 
 #include <Bitmap.h>
 #include <DeferredPixels.h>
+#include <JpegPixels.h>
+#include <ReadScale.h>
 #include <TranslationUtils.h>
 #include <View.h>
 
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -432,6 +435,102 @@ TEST(DeferredJpeg, TheReductionIsTheSmallestThatStillCoversTheDestination)
 				  c.dstHeight), c.scale)
 			<< c.srcWidth << "x" << c.srcHeight << " into " << c.dstWidth << "x" << c.dstHeight;
 	}
+}
+
+// The scale a reading of pictures is made for, whatever their size.
+int32 ScaleIs(int32, int32, void* scale)
+{
+	return *static_cast<const int32*>(scale);
+}
+
+bool SamePixels(const BPrivate::ReducedPixels& a, const BPrivate::ReducedPixels& b)
+{
+	if (a.width != b.width || a.height != b.height || a.offsetX != b.offsetX
+		|| a.offsetY != b.offsetY)
+		return false;
+	for (int32 y = 0; y < a.height; y++) {
+		if (std::memcmp(reinterpret_cast<const uint8*>(a.pixels) + size_t(y) * a.bytesPerRow,
+				reinterpret_cast<const uint8*>(b.pixels) + size_t(y) * b.bytesPerRow,
+				size_t(a.width) * 4) != 0)
+			return false;
+	}
+	return true;
+}
+
+// Read for pixels at a half, a quarter or an eighth of its size, a large JPEG keeps only the
+// frequencies those need: at that size and smaller its pixels are exactly those of the picture
+// read whole (progressive refinements included), in less memory; finer ones are refused.
+TEST(DeferredJpeg, ReadForSmallPixelsItKeepsOnlyWhatTheyNeedAndIsTheSame)
+{
+	StartVips();
+	TempFolder folder;
+	// Large enough to be kept compact; not a whole number of blocks.
+	constexpr int kLargeWidth = 1203, kLargeHeight = 901;
+	const std::vector<uint8> rgb = PhotoLike(kLargeWidth, kLargeHeight, 11);
+	std::vector<std::string> paths;
+	const JpegCoding codings[] = {
+		{"4:2:0", 2, 2, false, false},
+		{"4:2:2 progressive", 2, 1, true, false},
+		{"4:4:4 progressive", 1, 1, true, false},
+	};
+	for (const JpegCoding& coding : codings) {
+		paths.push_back(folder.File(std::string("coarse ") + coding.name + ".jpg"));
+		WriteJpeg(paths.back(), rgb, kLargeWidth, kLargeHeight, coding, 97);
+	}
+	// Turned a quarter: its stored directions are the other way round.
+	{
+		Image image = FromPixels(rgb, kLargeWidth, kLargeHeight, 3, VIPS_INTERPRETATION_sRGB);
+		VipsImage* tagged = nullptr;
+		ASSERT_EQ(vips_copy(image.get(), &tagged, nullptr), 0);
+		Image taggedImage(tagged);
+		vips_image_set_int(taggedImage.get(), VIPS_META_ORIENTATION, 6);
+		paths.push_back(folder.File("coarse turned.jpg"));
+		Save(taggedImage.get(), paths.back() + "[Q=95,interlace=true]");
+	}
+	for (const std::string& path : paths) {
+		for (int32 scale : {2, 4, 8}) {
+			SCOPED_TRACE(path + ", scale " + std::to_string(scale));
+			std::unique_ptr<BBitmap> whole(BTranslationUtils::GetBitmap(path.c_str()));
+			std::unique_ptr<BBitmap> coarse;
+			{
+				BPrivate::ReadScale reading(ScaleIs, &scale);
+				coarse.reset(BTranslationUtils::GetBitmap(path.c_str()));
+			}
+			ASSERT_NE(whole, nullptr);
+			ASSERT_NE(coarse, nullptr);
+			const std::shared_ptr<BPrivate::DeferredPixels> wholeSource
+				= BPrivate::DeferredPixels::Pending(whole.get());
+			const std::shared_ptr<BPrivate::DeferredPixels> coarseSource
+				= BPrivate::DeferredPixels::Pending(coarse.get());
+			ASSERT_NE(wholeSource, nullptr);
+			ASSERT_NE(coarseSource, nullptr);
+			const auto* wholeJpeg = dynamic_cast<const BPrivate::JpegPixels*>(wholeSource.get());
+			const auto* coarseJpeg
+				= dynamic_cast<const BPrivate::JpegPixels*>(coarseSource.get());
+			ASSERT_NE(coarseJpeg, nullptr);
+			EXPECT_EQ(coarseJpeg->FinestScale(), scale);
+			EXPECT_LT(coarseJpeg->Bytes(), wholeJpeg->Bytes());
+			for (int32 at = scale; at <= 8; at *= 2) {
+				const auto expected = wholeSource->Reduced(at);
+				const auto made = coarseSource->Reduced(at);
+				ASSERT_NE(expected, nullptr);
+				ASSERT_NE(made, nullptr) << "at " << at;
+				EXPECT_TRUE(SamePixels(*made, *expected)) << "at " << at;
+			}
+			if (scale > 2) {
+				EXPECT_EQ(coarseSource->Reduced(scale / 2), nullptr);
+			}
+			std::vector<uint8> bits(size_t(coarse->BytesPerRow()) * size_t(coarse->PixelHeight()));
+			EXPECT_EQ(coarseSource->MakePixels(bits.data(), coarse->BytesPerRow()),
+				B_NOT_ALLOWED);
+		}
+	}
+	// Without a reading's scale, nothing is left out.
+	std::unique_ptr<BBitmap> plain(BTranslationUtils::GetBitmap(paths.front().c_str()));
+	const auto* plainJpeg = dynamic_cast<const BPrivate::JpegPixels*>(
+		BPrivate::DeferredPixels::Pending(plain.get()).get());
+	ASSERT_NE(plainJpeg, nullptr);
+	EXPECT_EQ(plainJpeg->FinestScale(), 1);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -185,15 +186,23 @@ TEST_F(PictureReadAheadTest, APictureThatCannotBeReadIsNullInItsPlace)
 	WriteFile(broken, bytes);
 	paths.insert(paths.begin() + 4, broken);
 	paths.insert(paths.begin() + 9, fFolder.File("missing.png"));
+	// A pipe where a picture was, early in the list: looked at before any picture is read,
+	// and never opened to wait for a writer.
+	const std::string pipe = fFolder.File("pipe.jpg");
+	ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+	paths.insert(paths.begin() + 1, pipe);
+	const std::vector<size_t> unreadable = {1, 5, 10};
 	const std::vector<std::vector<uint8>> expected = ReadEach(paths);
-	ASSERT_TRUE(expected[4].empty());
-	ASSERT_TRUE(expected[9].empty());
+	for (size_t i : unreadable)
+		ASSERT_TRUE(expected[i].empty()) << paths[i];
 
 	const BList list = ListOf(paths);
 	ASSERT_EQ(PictureReadAhead::Start(&list, kFrameWidth, kFrameHeight), B_OK);
 	for (size_t i = 0; i < paths.size(); i++) {
 		std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(paths[i].c_str()));
-		EXPECT_EQ(picture == nullptr, i == 4 || i == 9) << paths[i];
+		const bool readable
+			= std::find(unreadable.begin(), unreadable.end(), i) == unreadable.end();
+		EXPECT_EQ(picture != nullptr, readable) << paths[i];
 		EXPECT_TRUE(FrameOf(picture.get()) == expected[i]) << paths[i];
 	}
 }
