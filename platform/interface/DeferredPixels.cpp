@@ -5,31 +5,9 @@
 
 #include <new>
 
-
 namespace BPrivate {
 
-ReducedPixels::ReducedPixels(int32 scale, int32 width, int32 height)
-	:
-	scale(scale),
-	width(width),
-	height(height),
-	bytesPerRow(width * 4)
-{
-	if (width <= 0 || height <= 0)
-		return;
-	pixels = static_cast<uint32*>(
-		allocate_large(size_t(bytesPerRow) * size_t(height), false, &fMapped));
-}
-
-ReducedPixels::~ReducedPixels()
-{
-	free_large(pixels, fMapped, false);
-}
-
-// Drawings of one frame's size are made on the workers and let go on the thread that renders,
-// one after another: the memory of one let go serves the next, neither cleared by the kernel
-// again nor unmapped (which stops every core for the TLB).
-DrawnPixels::DrawnPixels(int32 width, int32 height)
+PicturePixels::PicturePixels(int32 width, int32 height)
 	:
 	width(width),
 	height(height),
@@ -41,7 +19,7 @@ DrawnPixels::DrawnPixels(int32 width, int32 height)
 		allocate_large(size_t(bytesPerRow) * size_t(height), false, &fMapped));
 }
 
-DrawnPixels::~DrawnPixels()
+PicturePixels::~PicturePixels()
 {
 	free_large(pixels, fMapped, false);
 }

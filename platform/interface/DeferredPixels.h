@@ -21,57 +21,54 @@ class BBitmap;
 
 namespace BPrivate {
 
-// A picture at 1/scale of its size in each direction (rounded up), upright, B_RGB32. Its pixel
-// (x, y) stands for the picture's pixels from (x * scale - offsetX, y * scale - offsetY), scale
-// of them each way: the grid starts 0 to scale - 1 pixels before the picture's left and top
-// edges (a picture stored turned around has its partial last block there).
-struct ReducedPixels {
-	// Memory of the given size, not cleared: MakeReduced() writes all of it (pixels NULL when
-	// it could not be had). A render makes and lets go of one for each photo it reads: the
-	// memory of one let go serves the next (LargeMemory.h), not faulted in again.
-	ReducedPixels(int32 scale, int32 width, int32 height);
-	~ReducedPixels();
+// Pixels, B_RGB32, width x height, in memory not cleared: whoever makes them writes all of it
+// (pixels NULL when it could not be had). A render makes and lets go of such pixels for every
+// picture it reads, on the workers and on the thread that renders: the memory of those let go
+// serves the next (LargeMemory.h), neither cleared by the kernel again nor unmapped, which
+// stops every core for the TLB.
+struct PicturePixels {
+	PicturePixels(int32 width, int32 height);
+	~PicturePixels();
 
-	ReducedPixels(const ReducedPixels&) = delete;
-	ReducedPixels& operator=(const ReducedPixels&) = delete;
+	PicturePixels(const PicturePixels&) = delete;
+	PicturePixels& operator=(const PicturePixels&) = delete;
 
-	const int32 scale;
 	const int32 width;
 	const int32 height;
 	const int32 bytesPerRow;
-	int32 offsetX = 0;
-	int32 offsetY = 0;
 	uint32* pixels = nullptr;
 
 private:
 	size_t fMapped = 0;
 };
 
+// A picture at 1/scale of its size in each direction (rounded up), upright; MakeReduced() writes
+// it. Its pixel (x, y) stands for the picture's pixels from (x * scale - offsetX, y * scale -
+// offsetY), scale of them each way: the grid starts 0 to scale - 1 pixels before the picture's
+// left and top edges (a picture stored turned around has its partial last block there).
+struct ReducedPixels : PicturePixels {
+	ReducedPixels(int32 scale, int32 width, int32 height)
+		: PicturePixels(width, height), scale(scale)
+	{
+	}
+
+	const int32 scale;
+	int32 offsetX = 0;
+	int32 offsetY = 0;
+};
+
 // A picture's part already drawn as Painter::DrawBitmap() draws it opaque into a destination of
 // width x height whole pixels (Painter::DrawAhead()): the part as it was asked for (src, in the
-// picture's coordinates from 0, 0), the filter it was shrunk with, and the pixels, B_RGB32. A
-// picture read ahead of a render keeps only this in place of what it was drawn from.
-struct DrawnPixels {
-	// Memory of the given size, not cleared: the drawing writes all of it (pixels NULL when
-	// it could not be had).
-	DrawnPixels(int32 width, int32 height);
-	~DrawnPixels();
+// picture's coordinates from 0, 0), the filter it was shrunk with, and the pixels. A picture
+// read ahead of a render keeps only this in place of what it was drawn from.
+struct DrawnPixels : PicturePixels {
+	using PicturePixels::PicturePixels;
 
-	DrawnPixels(const DrawnPixels&) = delete;
-	DrawnPixels& operator=(const DrawnPixels&) = delete;
-
-	const int32 width;
-	const int32 height;
-	const int32 bytesPerRow;
 	float srcLeft = 0;
 	float srcTop = 0;
 	float srcRight = 0;
 	float srcBottom = 0;
 	int32 filter = 0;
-	uint32* pixels = nullptr;
-
-private:
-	size_t fMapped = 0;
 };
 
 class DeferredPixels {
