@@ -67,10 +67,15 @@ BRect BStatusBar::BarFrame() const
 	return BRect(bounds.left, top, bounds.right, std::min(bounds.bottom, top + fBarHeight - 1));
 }
 
+float BStatusBar::Fraction() const
+{
+	return fMax > 0 ? fValue / fMax : 0;
+}
+
 void BStatusBar::Draw(BRect updateRect)
 {
 	const BRect bar = BarFrame();
-	Look::ProgressBar(this, bar, fMax > 0 ? fValue / fMax : 0, fBarColor, 0);
+	Look::ProgressBar(this, bar, Fraction(), fBarColor, 0);
 	// Most updates are of the bar alone.
 	if (updateRect.top >= bar.top)
 		return;
@@ -131,7 +136,7 @@ void BStatusBar::SetTo(float value, const char* text, const char* trailingText)
 {
 	const bool textChanged = (text != nullptr && fText != text)
 		|| (trailingText != nullptr && fTrailingText != trailingText);
-	const float filled = Look::ProgressBarFill(BarFrame(), fMax > 0 ? fValue / fMax : 0);
+	const float filled = Look::ProgressBarFill(BarFrame(), Fraction());
 	if (std::isfinite(value))
 		fValue = std::clamp(value, 0.0f, std::max(fMax, 0.0f));
 	if (text != nullptr)
@@ -141,7 +146,7 @@ void BStatusBar::SetTo(float value, const char* text, const char* trailingText)
 	// A count that moves the bar by less than a pixel changes nothing on the screen.
 	if (textChanged)
 		Redraw();
-	else if (Look::ProgressBarFill(BarFrame(), fMax > 0 ? fValue / fMax : 0) != filled)
+	else if (Look::ProgressBarFill(BarFrame(), Fraction()) != filled)
 		Redraw(BarFrame());
 }
 

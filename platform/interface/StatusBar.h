@@ -48,6 +48,8 @@ private:
 	float TextHeight() const;
 	float BarTop() const;
 	BRect BarFrame() const;
+	// How much of the bar is filled, 0 to 1.
+	float Fraction() const;
 	// Redraws part (all of it by default) now, on the calling thread, which holds the
 	// window's lock.
 	void Redraw();

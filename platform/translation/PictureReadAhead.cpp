@@ -64,15 +64,38 @@ size_t CoefficientBytes(const DeferredPixels& deferred)
 	return jpeg != nullptr ? jpeg->Bytes() : 0;
 }
 
+// Where the loop draws a picture of width x height pixels into the frame, when it draws it as one
+// DrawBitmap() of its part source into destination; false when it draws it otherwise.
+bool PlacedOnce(const Frame& frame, int32 width, int32 height, BRect* source,
+	BRect* destination)
+{
+	return frame.placement != nullptr
+		&& frame.placement(BRect(0, 0, width - 1, height - 1),
+			BRect(0, 0, frame.width - 1, frame.height - 1), source, destination, frame.cookie);
+}
+
+// The fraction of its size (1, 2, 4 or 8) a picture is made at for a drawing of its part source
+// into destination.
+int32 DrawingScale(BRect source, BRect destination)
+{
+	return DeferredPixels::ScaleFor(double(source.Width()) + 1, double(source.Height()) + 1,
+		double(destination.Width()) + 1, double(destination.Height()) + 1);
+}
+
+// The fraction of its size a picture of width x height is reduced to for the frame, when it is
+// not drawn ahead.
+int32 FrameScale(const Frame& frame, int32 width, int32 height)
+{
+	return DeferredPixels::ScaleFor(width, height, frame.width, frame.height);
+}
+
 // A picture the loop draws as one DrawBitmap() of a part of it, drawn so here: only that drawing
 // is kept, in place of what it was made from. False when it is not drawn so.
 bool DrawAhead(BBitmap* bitmap, const std::shared_ptr<DeferredPixels>& deferred,
 	const std::string& path, const Frame& frame, Footprint* footprint)
 {
 	BRect source, destination;
-	if (frame.placement == nullptr
-		|| !frame.placement(bitmap->Bounds(), BRect(0, 0, frame.width - 1, frame.height - 1),
-			&source, &destination, frame.cookie))
+	if (!PlacedOnce(frame, bitmap->PixelWidth(), bitmap->PixelHeight(), &source, &destination))
 		return false;
 	const int32 width = int32(std::lround(destination.right - destination.left)) + 1;
 	const int32 height = int32(std::lround(destination.bottom - destination.top)) + 1;
@@ -89,8 +112,7 @@ bool DrawAhead(BBitmap* bitmap, const std::shared_ptr<DeferredPixels>& deferred,
 	if (!DeferredPixels::Replace(bitmap, deferred, kept))
 		return false;
 	// Drawn from the picture at the scale the drawing asked for, or from its whole pixels.
-	const int32 scale = DeferredPixels::ScaleFor(double(source.Width()) + 1,
-		double(source.Height()) + 1, width, height);
+	const int32 scale = DrawingScale(source, destination);
 	const size_t drawnFrom = size_t((deferred->Width() + scale - 1) / scale) * 4
 		* size_t((deferred->Height() + scale - 1) / scale);
 	footprint->held = kept->Bytes();
@@ -108,8 +130,7 @@ Footprint Prepare(BBitmap* bitmap, const std::string& path, const Frame& frame)
 	if (std::shared_ptr<DeferredPixels> deferred = DeferredPixels::Pending(bitmap)) {
 		if (DrawAhead(bitmap, deferred, path, frame, &footprint))
 			return footprint;
-		const int32 scale = DeferredPixels::ScaleFor(bitmap->PixelWidth(),
-			bitmap->PixelHeight(), frame.width, frame.height);
+		const int32 scale = FrameScale(frame, bitmap->PixelWidth(), bitmap->PixelHeight());
 		if (scale > 1) {
 			std::shared_ptr<const ReducedPixels> reduced = deferred->Reduced(scale);
 			const size_t reducedBytes
@@ -134,7 +155,7 @@ Footprint Prepare(BBitmap* bitmap, const std::string& path, const Frame& frame)
 	// Drawn at its size or near it: all of its pixels.
 	bitmap->Bits();
 	footprint.held = size_t(bitmap->BitsLength());
-	footprint.reading = std::max(footprint.reading, footprint.held);
+	footprint.reading = footprint.held;
 	return footprint;
 }
 
@@ -272,11 +293,9 @@ private:
 	}
 
 	// Under the lock: the memory a picture is guessed to take while it is read: the mean of what
-	// those lately read took, and for a large file as many bytes as its file. That is less than
-	// a large progressive JPEG takes (a 16 MB photo of 5640 x 3172: 22 MB of compact
-	// coefficients and 6 MB of pixels), so a few such photos are read at once: counted at all
-	// they take, one or two would be, and the render waits for them (96 photos: 2.7 s instead
-	// of 2.0 s, for a peak 15 % lower).
+	// those lately read took, and for a large file as many bytes as its file, about what a large
+	// progressive JPEG read ahead takes (a 16 MB photo of 5640 x 3172 at a quarter: 9 MB of the
+	// coefficients that quarter needs, 6 MB of pixels).
 	size_t Expected(const Slot& slot) const
 	{
 		// Before any is read, a JPEG's (the only ones started then) as the few frames' worth of
@@ -301,16 +320,10 @@ private:
 	static int32 FinestScale(int32 width, int32 height, void* cookie)
 	{
 		const Frame& frame = static_cast<const Reading*>(cookie)->fFrame;
-		int32 scale = DeferredPixels::ScaleFor(width, height, frame.width, frame.height);
+		const int32 scale = FrameScale(frame, width, height);
 		BRect source, destination;
-		if (frame.placement != nullptr
-			&& frame.placement(BRect(0, 0, width - 1, height - 1),
-				BRect(0, 0, frame.width - 1, frame.height - 1), &source, &destination,
-				frame.cookie)) {
-			scale = std::min(scale, DeferredPixels::ScaleFor(double(source.Width()) + 1,
-				double(source.Height()) + 1, double(destination.Width()) + 1,
-				double(destination.Height()) + 1));
-		}
+		if (PlacedOnce(frame, width, height, &source, &destination))
+			return std::min(scale, DrawingScale(source, destination));
 		return scale;
 	}
 

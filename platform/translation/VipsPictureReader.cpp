@@ -425,7 +425,7 @@ status_t ReadJpeg(const char* path, off_t fileSize, VipsImage* header, int32 ori
 	const size_t maxBytes = size_t(std::min<uint64>(kMaxJpegCoefficientBytes,
 		uint64(fileSize) * kMaxJpegCoefficientBytesPerByte));
 	// Read for pixels no finer than a fraction of its size: only what they need is kept.
-	const bool turned = orientation >= 5;
+	const bool turned = SwapsAxes(orientation);
 	const int32 width = vips_image_get_width(header), height = vips_image_get_height(header);
 	const int32 finestScale = ReadScale::For(turned ? height : width, turned ? width : height);
 	std::unique_ptr<JpegCoefficients> coefficients;
