@@ -322,6 +322,17 @@ int main(int argc, char** argv)
 			previewPainter.DrawBitmap(&frame, frame.Bounds(), preview.Bounds()); }, 41);
 		std::printf("%-34s %7.2f ms\n", "Frameloom 1920x1080 -> 1280x720", toFrame);
 		std::printf("%-34s %7.2f ms\n", "Frameloom 768x576 -> 320x240", toPreview);
+		// The same shrink as the window's preview draws it: the area filter, on one thread and
+		// on the threads the scaler picks.
+		previewPainter.SetScaleFilter(ScaleFilter::kArea);
+		for (const unsigned threads : {1u, 8u}) {
+			set_scale_threads(threads);
+			const double toWindow = Time([&] {
+				previewPainter.DrawBitmap(&frame, frame.Bounds(), preview.Bounds()); }, 41);
+			std::printf("%-34s %7.2f ms\n", (std::string("  as the window draws it, ")
+				+ std::to_string(threads) + (threads == 1 ? " thread" : " threads")).c_str(),
+				toWindow);
+		}
 	}
 
 	// libswscale, bicubic.

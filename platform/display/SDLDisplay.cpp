@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <deque>
@@ -31,6 +32,10 @@ namespace {
 // How long the thread sleeps in SDL's event queue when nobody wakes it; windows wake it when they
 // draw, so this only bounds how late a missed wake-up could be.
 constexpr int kEventTimeoutMs = 50;
+// For this long after it last had something to show the thread keeps looking at every showing's
+// time instead of sleeping: a window that draws again meanwhile (a render's next frame) need not
+// wake it, which costs the drawing thread an X round of its own each time.
+constexpr Uint64 kTickingMs = 100;
 // What windows drew is shown at most this often (a screen's refresh at 120 Hz): a program that
 // draws thousands of times a second (a movie of small pictures) would otherwise keep this thread
 // copying to the screen, each copy holding the window's surface from its next drawing, for
@@ -65,6 +70,8 @@ struct SDLDisplay::Thread {
 	std::mutex lock;
 	std::deque<std::function<void()>> commands;
 	std::set<BWindow*> changed;
+	// The thread sleeps until woken: a drawing must wake it.
+	bool sleeping = false;
 	std::map<BWindow*, Mouse> mice;
 	BRect screen;
 
@@ -162,11 +169,28 @@ void SDLDisplay::Thread::Main(std::promise<std::string>* started)
 	started->set_value(std::string());
 
 	Uint64 presented = 0;
+	Uint64 lastBusy = 0;
 	while (!quit) {
-		// Until the next showing is due, or longer when nothing waits to be shown.
-		const Uint64 sincePresented = SDL_GetTicks64() - presented;
-		const int timeout = sincePresented < kPresentIntervalMs
-			? int(kPresentIntervalMs - sincePresented) : kEventTimeoutMs;
+		// Until the next showing is due while something waits to be shown or lately did;
+		// otherwise until an event, a command or a drawing wakes it.
+		const Uint64 now = SDL_GetTicks64();
+		bool toShow = std::any_of(windows.begin(), windows.end(),
+			[](const auto& entry) { return entry.second.presentAll; });
+		bool ticking;
+		{
+			std::lock_guard guard(lock);
+			toShow = toShow || !changed.empty();
+			if (toShow)
+				lastBusy = now;
+			ticking = now - lastBusy < kTickingMs;
+			sleeping = !ticking;
+		}
+		const Uint64 sincePresented = now - presented;
+		int timeout = kEventTimeoutMs;
+		if (ticking) {
+			timeout = sincePresented < kPresentIntervalMs
+				? int(kPresentIntervalMs - sincePresented) : toShow ? 0 : int(kPresentIntervalMs);
+		}
 		SDL_Event event;
 		if (SDL_WaitEventTimeout(&event, timeout) != 0) {
 			Handle(event);
@@ -174,9 +198,9 @@ void SDLDisplay::Thread::Main(std::promise<std::string>* started)
 				Handle(event);
 		}
 		RunCommands();
-		if (const Uint64 now = SDL_GetTicks64(); now - presented >= kPresentIntervalMs) {
+		if (const Uint64 later = SDL_GetTicks64(); later - presented >= kPresentIntervalMs) {
 			Present();
-			presented = now;
+			presented = later;
 		}
 	}
 
@@ -823,16 +847,17 @@ void SDLDisplay::ActivateWindow(BWindow* window)
 
 void SDLDisplay::SurfaceChanged(BWindow* window)
 {
-	bool first;
+	bool wake;
 	{
 		std::lock_guard guard(fThread->lock);
-		first = fThread->changed.empty();
 		fThread->changed.insert(window);
+		wake = fThread->sleeping;
+		fThread->sleeping = false;
 	}
-	// With changes already waiting, the thread shows them when their time comes: waking it for
-	// every drawing would only cost this thread, and SDL wakes a waiting thread with an X event
-	// sent to one of its windows, which may be a pop-up being closed at that moment.
-	if (first)
+	// Unless it sleeps, the thread shows the change when its time comes: waking it for every
+	// drawing would only cost this thread, and SDL wakes a waiting thread with an X event sent to
+	// one of its windows, which may be a pop-up being closed at that moment.
+	if (wake)
 		fThread->Wake();
 }
 

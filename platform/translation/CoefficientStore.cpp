@@ -316,6 +316,12 @@ __attribute__((target("avx2,popcnt"))) size_t EncodeAvx2(const JCOEF* __restrict
 	return 8 + (count + 1) / 2 + escaped;
 }
 
+// The bytes of nibbles a block of this mask has: one nibble for each value kept.
+__attribute__((target("popcnt"))) size_t NibblePairs(uint64 mask, uint64 keep)
+{
+	return size_t(__builtin_popcountll(mask & keep & ~uint64(1)) + 1) / 2;
+}
+
 // A block's AC coefficients from its mask, its nibbles (at least 32 bytes may be read) and its
 // bytes into out, whose DC coefficient is left alone; returns whether any is kept aside.
 __attribute__((target("avx2,popcnt"))) bool DecodeAvx2(uint64 mask, uint64 keep,
@@ -427,12 +433,15 @@ public:
 		uint64 mask;
 		std::memcpy(&mask, Take(8, fHead), 8);
 		const uint64 keep = fStore.fKeep;
-		const size_t pairs = size_t(std::popcount(mask & keep & ~uint64(1)) + 1) / 2;
-		const uint8* nibbles = Take(pairs, fNibbles);
 		if (kHasVectors) {
+			// The instruction, not libgcc's loop: this runs for every block of every scan.
+			const size_t pairs = NibblePairs(mask, keep);
+			const uint8* nibbles = Take(pairs, fNibbles);
 			const uint8* bytes = Take(EscapedAvx2(nibbles, pairs), fBytes);
 			return DecodeAvx2(mask, keep, nibbles, bytes, out);
 		}
+		const size_t pairs = size_t(std::popcount(mask & keep & ~uint64(1)) + 1) / 2;
+		const uint8* nibbles = Take(pairs, fNibbles);
 		const uint8* bytes = Take(Escaped(nibbles, pairs), fBytes);
 		return Decode(mask, keep, nibbles, bytes, out);
 	}
