@@ -96,9 +96,9 @@ int main(int argc, char** argv)
 	window->UpdateIfNeeded();
 	window->Unlock();
 
-	std::printf("%d frames of 768 x 576 from %s (%d x %d), %d runs, the scaler on up to %u threads:\n",
+	std::printf("%d frames of 768 x 576 from %s (%d x %d), %d runs, the scaler on up to %u %s:\n",
 		kFrames, argv[1], photo->Bounds().IntegerWidth() + 1, photo->Bounds().IntegerHeight() + 1,
-		runs, scale_threads());
+		runs, scale_threads(), scale_threads() == 1 ? "thread" : "threads");
 	std::vector<double> previewTimes, barTimes;
 	for (int run = 0; run < runs; run++) {
 		window->Lock();
