@@ -31,6 +31,16 @@ std::shared_ptr<const DrawnPixels> DeferredPixels::Drawn() const
 	return nullptr;
 }
 
+int32 DeferredPixels::BandRows(int32) const
+{
+	return 0;
+}
+
+status_t DeferredPixels::MakeRows(int32, int32, int32, uint32*, ptrdiff_t) const
+{
+	return B_UNSUPPORTED;
+}
+
 std::shared_ptr<const ReducedPixels> DeferredPixels::Reduced(int32 scale)
 {
 	if (scale != 2 && scale != 4 && scale != 8)
@@ -62,6 +72,12 @@ std::shared_ptr<const ReducedPixels> DeferredPixels::ReducedFor(int32 scale)
 			return fReduced;
 	}
 	return Reduced(scale);
+}
+
+bool DeferredPixels::KeepsReducedFor(int32 scale)
+{
+	std::lock_guard<std::mutex> lock(fReducedLock);
+	return fReduced && fReduced->scale <= scale;
 }
 
 void DeferredPixels::KeepReduced(std::shared_ptr<const ReducedPixels> reduced)

@@ -14,6 +14,7 @@
 
 #include <SupportDefs.h>
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -69,6 +70,9 @@ struct DrawnPixels : PicturePixels {
 	float srcRight = 0;
 	float srcBottom = 0;
 	int32 filter = 0;
+	// The most memory it took beside itself while drawn: the picture's pixels it was drawn from,
+	// or the band of them held at a time.
+	size_t drawnFromBytes = 0;
 };
 
 class DeferredPixels {
@@ -95,9 +99,20 @@ public:
 	// For a draw that would ask for Reduced(scale): the kept picture when it is at that scale or
 	// a finer one (more pixels than needed, which the scaler averages), else Reduced(scale).
 	std::shared_ptr<const ReducedPixels> ReducedFor(int32 scale);
+	// Whether ReducedFor(scale) would give a picture it keeps (made before).
+	bool KeepsReducedFor(int32 scale);
 
 	// The picture's part drawn ahead (DrawnPixels above), when it keeps one; NULL otherwise.
 	virtual std::shared_ptr<const DrawnPixels> Drawn() const;
+
+	// A picture that makes its pixels a band of rows at a time: the rows of a band at 1/scale (1,
+	// 2, 4 or 8); 0 (the default) for one that makes them only whole.
+	virtual int32 BandRows(int32 scale) const;
+	// Rows [first, end) of the picture at 1/scale (Reduced()'s grid, its offsets 0; the whole
+	// picture at 1) into pixels, rows rowPixels apart; first a multiple of BandRows(scale).
+	// B_UNSUPPORTED where BandRows() is 0, B_BAD_VALUE for other rows, B_NO_MEMORY.
+	virtual status_t MakeRows(int32 scale, int32 first, int32 end, uint32* pixels,
+		ptrdiff_t rowPixels) const;
 
 	// The largest of 2, 4 and 8 by which a source of srcWidth x srcHeight pixels may shrink
 	// and still have as many pixels as the destination in each direction; 1 when none does.

@@ -863,9 +863,19 @@ std::shared_ptr<BPrivate::DrawnPixels> Painter::DrawAhead(const BBitmap* bitmap,
 		|| painter.Attach(drawn->pixels, width, height, drawn->bytesPerRow, B_RGB32) != B_OK)
 		return nullptr;
 	const BRect dst(0, 0, width - 1, height - 1);
-	status_t status;
-	if (std::shared_ptr<const BPrivate::ReducedPixels> reduced = ReducedFor(*deferred, src, dst)) {
+	// A picture that makes its rows a band at a time is drawn so, unless it keeps a reduction
+	// made before, which DrawBitmap() would draw from.
+	const int32 scale = BPrivate::DeferredPixels::ScaleFor(double(src.Width()) + 1,
+		double(src.Height()) + 1, width, height);
+	status_t status = B_UNSUPPORTED;
+	if (!deferred->KeepsReducedFor(scale))
+		status = painter.DrawInBands(*deferred, scale, src, dst, &drawn->drawnFromBytes);
+	if (status != B_UNSUPPORTED) {
+		// Drawn, or failed.
+	} else if (std::shared_ptr<const BPrivate::ReducedPixels> reduced
+			= ReducedFor(*deferred, src, dst)) {
 		status = painter.DrawReduced(*reduced, src, dst);
+		drawn->drawnFromBytes = size_t(reduced->bytesPerRow) * size_t(reduced->height);
 	} else {
 		// Drawn at its size or near it: from its whole pixels, made here as Bits() would make
 		// them in the bitmap, and let go.
@@ -881,6 +891,7 @@ std::shared_ptr<BPrivate::DrawnPixels> Painter::DrawAhead(const BBitmap* bitmap,
 				rowBytes, B_RGB32, src, dst);
 		}
 		BPrivate::free_large(whole, mapped, false);
+		drawn->drawnFromBytes = length;
 	}
 	painter.Detach();
 	if (status != B_OK)
@@ -986,6 +997,103 @@ status_t Painter::MapPixels(int32 width, int32 height, BRect src, BRect dst,
 	mapping->right = int32(dr);
 	mapping->bottom = int32(db);
 	*visible = true;
+	return B_OK;
+}
+
+// Rows of the destination scaled from one band of the picture's rows.
+constexpr int32 kBandOutputRows = 128;
+
+status_t Painter::DrawInBands(const BPrivate::DeferredPixels& deferred, int32 scale, BRect src,
+	BRect dst, size_t* heldBytes)
+{
+	const int32 bandRows = deferred.BandRows(scale);
+	if (bandRows <= 0 || !fSurface || fDrawingMode == B_OP_OVER)
+		return B_UNSUPPORTED;
+	const int32 width = (deferred.Width() + scale - 1) / scale;
+	const int32 height = (deferred.Height() + scale - 1) / scale;
+	// The part on that grid, as DrawReduced() has it.
+	if (scale > 1) {
+		const float k = 1.0f / float(scale);
+		src = BRect(src.left * k, src.top * k, (src.right + 1) * k - 1, (src.bottom + 1) * k - 1);
+	}
+	if (!src.IsValid() || !dst.IsValid() || !Finite(src.LeftTop())
+		|| !Finite(src.RightBottom()) || !Finite(dst.LeftTop()) || !Finite(dst.RightBottom()))
+		return B_UNSUPPORTED;
+	PixelMapping mapping;
+	bool visible = false;
+	if (MapPixels(width, height, src, dst, &mapping, &visible) != B_OK || !visible)
+		return B_UNSUPPORTED;
+	const PixelRect target{mapping.left, mapping.top, mapping.right, mapping.bottom};
+	const int32 targetWidth = target.right - target.left;
+	const int32 targetHeight = target.bottom - target.top;
+	int32 first, end;
+	if (scale_source_rows(width, height, mapping.sl, mapping.st, mapping.sr, mapping.sb,
+			targetWidth, targetHeight, 0, targetHeight, fScaleFilter, &first, &end) != B_OK)
+		return B_UNSUPPORTED;
+
+	cairo_surface_flush(fSurface->surface);
+	// Rows [low, high) of the picture, kept while the bands below read them.
+	std::unique_ptr<uint32[]> rows;
+	size_t capacity = 0;
+	int32 low = 0, high = 0;
+	*heldBytes = 0;
+	for (const PixelRect& clip : fSurface->clip) {
+		const PixelRect r = target & clip;
+		if (r.IsEmpty())
+			continue;
+		low = high = 0;
+		for (int32 top = r.top; top < r.bottom; top += kBandOutputRows) {
+			const ScaleWindow window{r.left - target.left, top - target.top,
+				r.right - target.left,
+				std::min(top + kBandOutputRows, r.bottom) - target.top};
+			status_t status = scale_source_rows(width, height, mapping.sl, mapping.st,
+				mapping.sr, mapping.sb, targetWidth, targetHeight, window.top, window.bottom,
+				fScaleFilter, &first, &end);
+			if (status != B_OK)
+				return status;
+			// Rows above the band go; rows of the picture are made a band at a time.
+			const int32 keepFrom = first / bandRows * bandRows;
+			if (keepFrom >= high) {
+				low = high = keepFrom;
+			} else if (keepFrom > low) {
+				std::memmove(rows.get(), rows.get() + size_t(keepFrom - low) * size_t(width),
+					size_t(high - keepFrom) * size_t(width) * 4);
+				low = keepFrom;
+			}
+			const int32 need = std::min(height, (end + bandRows - 1) / bandRows * bandRows);
+			if (need > high) {
+				const size_t wanted = size_t(need - low) * size_t(width);
+				if (wanted > capacity) {
+					std::unique_ptr<uint32[]> larger(new (std::nothrow) uint32[wanted]);
+					if (larger == nullptr)
+						return B_NO_MEMORY;
+					if (high > low) {
+						std::memcpy(larger.get(), rows.get(),
+							size_t(high - low) * size_t(width) * 4);
+					}
+					rows = std::move(larger);
+					capacity = wanted;
+					*heldBytes = std::max(*heldBytes, capacity * 4);
+				}
+				status = deferred.MakeRows(scale, high, need,
+					rows.get() + size_t(high - low) * size_t(width), width);
+				if (status != B_OK)
+					return status;
+				high = need;
+			}
+			const ScaleSource source{reinterpret_cast<const uint8*>(rows.get()), width, height,
+				width * 4, low, high};
+			uint8* out = fSurface->bits + size_t(top) * size_t(fSurface->bytesPerRow)
+				+ size_t(r.left) * 4;
+			status = scale_pixels(source, mapping.sl, mapping.st, mapping.sr, mapping.sb,
+				targetWidth, targetHeight, window, out, fSurface->bytesPerRow,
+				ScaleAlpha::kOpaque, fScaleFilter);
+			if (status != B_OK)
+				return status;
+			fSurface->MarkDirty(PixelRect{r.left, top, r.right, top + (window.bottom
+				- window.top)});
+		}
+	}
 	return B_OK;
 }
 

@@ -145,8 +145,9 @@ public:
 	// The src part of a bitmap whose pixels are still to be made, drawn ahead as DrawBitmap()
 	// with this painter's filter draws it opaque into a destination of width x height pixels:
 	// for the picture to keep (DeferredPixels::Drawn()), so that drawing it so later, anywhere,
-	// copies these pixels (the same ones). Needs no memory attached. NULL for another bitmap, a
-	// src not inside the bitmap, or no memory.
+	// copies these pixels (the same ones). A picture that makes its pixels a band of rows at a
+	// time is drawn from a band of them at a time (the same pixels again). Needs no memory
+	// attached. NULL for another bitmap, a src not inside the bitmap, or no memory.
 	std::shared_ptr<BPrivate::DrawnPixels> DrawAhead(const BBitmap* bitmap, BRect src,
 		int32 width, int32 height) const;
 	// The same from width x height pixels of memory (pixel (0, 0) at bits).
@@ -179,6 +180,12 @@ private:
 	std::shared_ptr<const BPrivate::ReducedPixels> ReducedFor(
 		BPrivate::DeferredPixels& deferred, BRect src, BRect dst) const;
 	status_t DrawReduced(const BPrivate::ReducedPixels& reduced, BRect src, BRect dst);
+	// DrawReduced() of the picture at 1/scale (at 1, DrawPixels() of its whole pixels) from
+	// rows it makes a band at a time (DeferredPixels::MakeRows()), the same pixels, with a band
+	// of the picture held at a time instead of all of it: the most it held in *heldBytes.
+	// B_UNSUPPORTED, nothing drawn, where the picture, the mode or the scale does not allow it.
+	status_t DrawInBands(const BPrivate::DeferredPixels& deferred, int32 scale, BRect src,
+		BRect dst, size_t* heldBytes);
 	status_t ScaleThroughLayer(const ScaleSource& source, const PixelMapping& mapping,
 		ScaleAlpha alpha);
 

@@ -568,7 +568,8 @@ void RunBand(const Job& job, int32 begin, int32 end)
 		for (int32 k = 0; k < count; k++) {
 			const int32 sourceRow = rows.start[size_t(y)] + k;
 			const uint8* bits = job.source.bits
-				+ size_t(sourceRow) * size_t(job.source.bytesPerRow) + size_t(columns.low) * 4;
+				+ size_t(sourceRow - job.source.firstRow) * size_t(job.source.bytesPerRow)
+				+ size_t(columns.low) * 4;
 			if (convert) {
 				const size_t slot = size_t(sourceRow) % ringSize;
 				uint8* converted = &ring[slot * n];
@@ -600,7 +601,8 @@ void Copy(const ScaleSource& source, int32 dx, int32 dy, const ScaleWindow& wind
 {
 	const int32 cols = window.right - window.left;
 	for (int32 y = window.top; y < window.bottom; y++) {
-		const uint8* in = source.bits + size_t(y + dy) * size_t(source.bytesPerRow)
+		const uint8* in = source.bits
+			+ size_t(y + dy - source.firstRow) * size_t(source.bytesPerRow)
 			+ size_t(window.left + dx) * 4;
 		uint8* o = out + size_t(y - window.top) * size_t(outBytesPerRow);
 		int32 x = 0;
@@ -624,6 +626,14 @@ void Copy(const ScaleSource& source, int32 dx, int32 dy, const ScaleWindow& wind
 bool IsWhole(double value)
 {
 	return value == std::floor(value);
+}
+
+// Whether the area filter halves the whole source before it scales (scale_pixels() below).
+bool HalvesFirst(double srcLeft, double srcTop, double srcRight, double srcBottom,
+	int32 dstWidth, int32 dstHeight, ScaleFilter filter)
+{
+	return filter == ScaleFilter::kArea && srcRight - srcLeft >= 2.0 * dstWidth
+		&& srcBottom - srcTop >= 2.0 * dstHeight;
 }
 
 #if defined(SCALER_AVX2)
@@ -719,9 +729,16 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 		|| window.bottom > dstHeight || window.left >= window.right
 		|| window.top >= window.bottom)
 		return B_BAD_VALUE;
+	const int32 endRow = source.endRow != 0 ? source.endRow : source.height;
+	const bool partial = source.firstRow != 0 || endRow != source.height;
+	if (source.firstRow < 0 || endRow > source.height || source.firstRow >= endRow)
+		return B_BAD_VALUE;
 
 	if (srcRight - srcLeft == dstWidth && srcBottom - srcTop == dstHeight && IsWhole(srcLeft)
 		&& IsWhole(srcTop)) {
+		if (window.top + int32(srcTop) < source.firstRow
+			|| window.bottom + int32(srcTop) > endRow)
+			return B_BAD_VALUE;
 		Copy(source, int32(srcLeft), int32(srcTop), window, out, outBytesPerRow, alpha);
 		return B_OK;
 	}
@@ -729,8 +746,10 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 	// The mean of an area is the mean of its halves' means: while the source is twice the
 	// output each way, it is halved first, which costs a little more than reading it once
 	// (two levels kept per thread, used in turn, so that nothing is allocated again).
-	if (filter == ScaleFilter::kArea && alpha == ScaleAlpha::kOpaque
-		&& srcRight - srcLeft >= 2.0 * dstWidth && srcBottom - srcTop >= 2.0 * dstHeight) {
+	if (HalvesFirst(srcLeft, srcTop, srcRight, srcBottom, dstWidth, dstHeight, filter)
+		&& alpha == ScaleAlpha::kOpaque) {
+		if (partial)
+			return B_BAD_VALUE;
 		thread_local std::vector<uint8> levels[2];
 		thread_local unsigned level = 0;
 		std::vector<uint8>& memory = levels[level++ % 2];
@@ -756,6 +775,8 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 			dstWidth, window.left, window.right, filter, true);
 		const std::shared_ptr<const Taps> rows = sTaps.Get(srcTop, srcBottom, source.height,
 			dstHeight, window.top, window.bottom, filter, false);
+		if (rows->low < source.firstRow || rows->high > endRow)
+			return B_BAD_VALUE;
 		Job job{source, *columns, *rows, window, out, outBytesPerRow, alpha};
 
 		const int32 outRows = window.bottom - window.top;
@@ -781,6 +802,34 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 		};
 		BPrivate::WorkerPool::Run(threads, band);
 		return failed ? B_NO_MEMORY : B_OK;
+	} catch (const std::bad_alloc&) {
+		return B_NO_MEMORY;
+	}
+}
+
+status_t scale_source_rows(int32 srcWidth, int32 srcHeight, double srcLeft, double srcTop,
+	double srcRight, double srcBottom, int32 dstWidth, int32 dstHeight, int32 windowTop,
+	int32 windowBottom, ScaleFilter filter, int32* first, int32* end)
+{
+	if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0
+		|| !(srcLeft >= 0 && srcTop >= 0 && srcRight <= srcWidth && srcBottom <= srcHeight
+			&& srcLeft < srcRight && srcTop < srcBottom)
+		|| windowTop < 0 || windowBottom > dstHeight || windowTop >= windowBottom)
+		return B_BAD_VALUE;
+	if (srcRight - srcLeft == dstWidth && srcBottom - srcTop == dstHeight && IsWhole(srcLeft)
+		&& IsWhole(srcTop)) {
+		*first = windowTop + int32(srcTop);
+		*end = windowBottom + int32(srcTop);
+		return B_OK;
+	}
+	if (HalvesFirst(srcLeft, srcTop, srcRight, srcBottom, dstWidth, dstHeight, filter))
+		return B_NOT_ALLOWED;
+	try {
+		const std::shared_ptr<const Taps> rows = sTaps.Get(srcTop, srcBottom, srcHeight,
+			dstHeight, windowTop, windowBottom, filter, false);
+		*first = rows->low;
+		*end = rows->high;
+		return B_OK;
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
 	}

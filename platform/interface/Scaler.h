@@ -16,6 +16,10 @@ struct ScaleSource {
 	int32 width = 0;
 	int32 height = 0;
 	int32 bytesPerRow = 0;
+	// A source made a band at a time holds only rows [firstRow, endRow) of its height, bits
+	// being row firstRow; endRow 0: all of them, from bits on.
+	int32 firstRow = 0;
+	int32 endRow = 0;
 };
 
 // What the source's fourth byte means, and what the output holds.
@@ -43,10 +47,20 @@ struct ScaleWindow {
 // Maps the source region [srcLeft, srcRight) x [srcTop, srcBottom) (pixel edges, fractions
 // allowed, inside the source) onto the whole destination and writes the window's pixels to
 // out (its first pixel; rows outBytesPerRow apart). B_BAD_VALUE for an empty or outside
-// region or window, B_NO_MEMORY.
+// region or window, or a source band without the rows the window reads (scale_source_rows()),
+// B_NO_MEMORY.
 status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, double srcRight,
 	double srcBottom, int32 dstWidth, int32 dstHeight, const ScaleWindow& window, uint8* out,
 	int32 outBytesPerRow, ScaleAlpha alpha, ScaleFilter filter = ScaleFilter::kCubic);
+
+// The rows of the source that scale_pixels() with these arguments reads, [*first, *end), for the
+// output rows [windowTop, windowBottom): a band of the output drawn from a band of the source
+// (ScaleSource::firstRow) is the same as drawn from all of it. B_NOT_ALLOWED where the scale reads
+// all the rows whatever the window (a shrink to half or less with the area filter, which halves
+// the whole source first); B_BAD_VALUE for arguments scale_pixels() refuses.
+status_t scale_source_rows(int32 srcWidth, int32 srcHeight, double srcLeft, double srcTop,
+	double srcRight, double srcBottom, int32 dstWidth, int32 dstHeight, int32 windowTop,
+	int32 windowBottom, ScaleFilter filter, int32* first, int32* end);
 
 // The most threads one scale may use (at least 1; the worker pool's threads unless set). For
 // measuring, and for the tests that compare one band with many.

@@ -66,6 +66,12 @@ struct Job {
 	int32 unitRows;  // rows of blocks of the first component ...
 	int32 units;  // ... in each of this many units, the rows of one row of MCUs
 	int32 unitsPerBand;
+	// The units made, and the rows of them written: pixels holds rows [firstRow, endRow) (the
+	// whole picture, or a band of one upright as stored).
+	int32 firstUnit = 0;
+	int32 endUnit = 0;
+	int32 firstRow = 0;
+	int32 endRow = 0;
 };
 
 // The samples one band has made of a component: rows [first, first + rows) of it.
@@ -198,8 +204,8 @@ void WriteColour(const uint8* luma, const uint8* blue, const uint8* red, int32 w
 
 void RunBand(const Job& job, int32 band, Scratch& scratch)
 {
-	const int32 firstUnit = band * job.unitsPerBand;
-	const int32 endUnit = std::min(firstUnit + job.unitsPerBand, job.units);
+	const int32 firstUnit = job.firstUnit + band * job.unitsPerBand;
+	const int32 endUnit = std::min(firstUnit + job.unitsPerBand, job.endUnit);
 	const std::vector<JpegCoefficients::Component>& components =
 		job.coefficients.Components();
 	for (size_t c = 0; c < job.layouts.size(); c++) {
@@ -211,12 +217,14 @@ void RunBand(const Job& job, int32 band, Scratch& scratch)
 		MakeBlocks(job, int(c), first, end, scratch.planes[c], scratch.blocks);
 	}
 
-	const int32 top = firstUnit * job.unitRows * job.size;
-	const int32 bottom = std::min(endUnit * job.unitRows * job.size, job.outHeight);
+	const int32 top = std::max(firstUnit * job.unitRows * job.size, job.firstRow);
+	const int32 bottom = std::min(endUnit * job.unitRows * job.size, job.endRow);
 	const bool grey = job.layouts.size() == 1;
 	for (int32 y = top; y < bottom; y++) {
-		const RowPlacement place =
-			PlaceStoredRow(job.orientation, job.outWidth, job.outHeight, y, job.rowPixels);
+		// A band's rows from the start of its memory (only a picture upright as stored is
+		// made in bands).
+		const RowPlacement place = PlaceStoredRow(job.orientation, job.outWidth, job.outHeight,
+			y - job.firstRow, job.rowPixels);
 		uint32* out = job.pixels + place.start;
 		const uint8* luma = scratch.planes[0].Row(y);
 		if (grey) {
@@ -289,7 +297,30 @@ status_t JpegPixels::MakeReduced(int32 scale, ReducedPixels& out) const
 	return Make(scale, out.pixels, out.bytesPerRow / 4);
 }
 
-status_t JpegPixels::Make(int32 scale, uint32* pixels, ptrdiff_t rowPixels) const
+int32 JpegPixels::BandRows(int32 scale) const
+{
+	const JpegCoefficients& coefficients = *fCoefficients;
+	if (fOrientation != 1 || !coefficients.MakesPixels()
+		|| (scale != 1 && scale != 2 && scale != 4 && scale != 8)
+		|| scale < coefficients.FinestScale())
+		return 0;
+	return coefficients.MaxVertical() * (8 / scale);
+}
+
+status_t JpegPixels::MakeRows(int32 scale, int32 first, int32 end, uint32* pixels,
+	ptrdiff_t rowPixels) const
+{
+	const int32 band = BandRows(scale);
+	if (band == 0)
+		return B_UNSUPPORTED;
+	if (pixels == nullptr || first < 0 || first % band != 0 || end <= first
+		|| end > CeilDiv(Height(), scale) || rowPixels < CeilDiv(Width(), scale))
+		return B_BAD_VALUE;
+	return Make(scale, pixels, rowPixels, first, end);
+}
+
+status_t JpegPixels::Make(int32 scale, uint32* pixels, ptrdiff_t rowPixels, int32 firstRow,
+	int32 endRow) const
 {
 	const JpegCoefficients& coefficients = *fCoefficients;
 	if (!coefficients.MakesPixels() || (scale != 1 && scale != 2 && scale != 4 && scale != 8))
@@ -335,15 +366,22 @@ status_t JpegPixels::Make(int32 scale, uint32* pixels, ptrdiff_t rowPixels) cons
 			job.layouts.push_back(layout);
 		}
 
-		const int64 work = int64(job.outWidth) * job.outHeight;
+		// All of it, or the units that make rows [firstRow, endRow).
+		const int32 unitHeight = job.unitRows * job.size;
+		job.firstRow = firstRow;
+		job.endRow = endRow < 0 ? job.outHeight : std::min(endRow, job.outHeight);
+		job.firstUnit = firstRow / unitHeight;
+		job.endUnit = std::min(CeilDiv(job.endRow, unitHeight), job.units);
+		const int32 units = job.endUnit - job.firstUnit;
+		const int64 work = int64(job.outWidth) * (job.endRow - job.firstRow);
 		unsigned threads = WorkerPool::Threads();
 		threads = std::min<unsigned>(threads, unsigned(std::max<int64>(1, work / kPixelsPerThread)));
-		threads = std::min<unsigned>(threads, unsigned(job.units));
+		threads = std::min<unsigned>(threads, unsigned(std::max(units, 1)));
 		// Bands of a few rows of MCUs each keep the threads' working memory small; at full size,
 		// colour interpolated between rows makes each band decode a row of blocks on either
 		// side, so there they are not too few.
-		job.unitsPerBand = std::clamp(CeilDiv(job.units, threads), scale == 1 ? 4 : 1, 8);
-		const int32 bands = CeilDiv(job.units, job.unitsPerBand);
+		job.unitsPerBand = std::clamp(CeilDiv(units, int64(threads)), scale == 1 ? 4 : 1, 8);
+		const int32 bands = CeilDiv(units, job.unitsPerBand);
 
 		std::atomic<int32> next = 0;
 		std::atomic<bool> failed = false;

@@ -35,12 +35,20 @@ public:
 	// FinestScale()): finer ones, its whole pixels among them, fail with B_NOT_ALLOWED.
 	int32 FinestScale() const;
 
+	// A picture upright as stored makes its rows a row of MCUs at a time.
+	int32 BandRows(int32 scale) const override;
+	status_t MakeRows(int32 scale, int32 first, int32 end, uint32* pixels,
+		ptrdiff_t rowPixels) const override;
+
 protected:
 	status_t MakeReduced(int32 scale, ReducedPixels& out) const override;
 
 private:
-	// Writes the picture at 1/scale (1, 2, 4 or 8) upright into pixels, rows rowPixels apart.
-	status_t Make(int32 scale, uint32* pixels, ptrdiff_t rowPixels) const;
+	// Writes the picture at 1/scale (1, 2, 4 or 8) upright into pixels, rows rowPixels apart:
+	// all of it, or for a picture upright as stored rows [firstRow, endRow) of it, pixels being
+	// row firstRow.
+	status_t Make(int32 scale, uint32* pixels, ptrdiff_t rowPixels, int32 firstRow = 0,
+		int32 endRow = -1) const;
 
 	std::unique_ptr<JpegCoefficients> fCoefficients;
 	int32 fOrientation;

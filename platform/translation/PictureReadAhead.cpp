@@ -111,12 +111,10 @@ bool DrawAhead(BBitmap* bitmap, const std::shared_ptr<DeferredPixels>& deferred,
 	}
 	if (!DeferredPixels::Replace(bitmap, deferred, kept))
 		return false;
-	// Drawn from the picture at the scale the drawing asked for, or from its whole pixels.
-	const int32 scale = DrawingScale(source, destination);
-	const size_t drawnFrom = size_t((deferred->Width() + scale - 1) / scale) * 4
-		* size_t((deferred->Height() + scale - 1) / scale);
+	// Drawn from the picture at the scale the drawing asked for, or from its whole pixels, or a
+	// band of those at a time.
 	footprint->held = kept->Bytes();
-	footprint->reading = CoefficientBytes(*deferred) + drawnFrom + footprint->held;
+	footprint->reading = CoefficientBytes(*deferred) + drawn->drawnFromBytes + footprint->held;
 	return true;
 }
 
@@ -294,12 +292,12 @@ private:
 
 	// Under the lock: the memory a picture is guessed to take while it is read: the mean of what
 	// those lately read took, and for a large file as many bytes as its file, about what a large
-	// progressive JPEG read ahead takes (a 16 MB photo of 5640 x 3172 at a quarter: 9 MB of the
-	// coefficients that quarter needs, 6 MB of pixels).
+	// progressive JPEG read ahead takes (a 16 MB photo of 5640 x 3172 at a quarter: 12 MB, 9 of
+	// them the coefficients that quarter needs).
 	size_t Expected(const Slot& slot) const
 	{
-		// Before any is read, a JPEG's (the only ones started then) as the few frames' worth of
-		// pixels that a photo's reduction and drawing take.
+		// Before any is read, a JPEG's (the only ones started then) as a few frames' worth of
+		// pixels, about what a photo's coefficients, pixels and drawing take.
 		const size_t estimate = fAnyRead ? fEstimate
 			: size_t(fFrame.width) * size_t(fFrame.height) * 4 * kFramesBeforeAnyRead;
 		return std::max(estimate, size_t(slot.fileBytes) * kBytesPerFileByte);

@@ -7,6 +7,7 @@
 #include <Bitmap.h>
 #include <DeferredPixels.h>
 #include <JpegPixels.h>
+#include <Painter.h>
 #include <ReadScale.h>
 #include <TranslationUtils.h>
 #include <View.h>
@@ -531,6 +532,89 @@ TEST(DeferredJpeg, ReadForSmallPixelsItKeepsOnlyWhatTheyNeedAndIsTheSame)
 		BPrivate::DeferredPixels::Pending(plain.get()).get());
 	ASSERT_NE(plainJpeg, nullptr);
 	EXPECT_EQ(plainJpeg->FinestScale(), 1);
+}
+
+// Drawn ahead, a picture upright as stored is made a band of rows at a time, never all of it at
+// once: the drawing is byte for byte the one from all of it, at every scale, for a part with
+// fractional edges, and where the picture grows one way and shrinks the other. A turned picture
+// is drawn from all of it.
+TEST(DeferredJpeg, DrawnAheadABandAtATimeItIsTheDrawingFromAllOfIt)
+{
+	StartVips();
+	TempFolder folder;
+	struct Target {
+		BRect src;  // empty: the whole picture
+		int32 width, height;
+		int32 scale;  // the picture made at 1/scale for it
+	} const targets[] = {
+		{BRect(), 240, 180, 2},
+		{BRect(), 31, 23, 8},
+		{BRect(), 97, 700, 1},  // narrower, taller: whole pixels, many bands
+		{BRect(10.5, 20.25, 400.75, 350.5), 200, 400, 1},
+		{BRect(0, 3, 500, 370), 120, 90, 4},
+	};
+	for (const JpegCoding& coding : {kCodings[0], kCodings[2], kCodings[4], kCodings[5]}) {
+		SCOPED_TRACE(coding.name);
+		const std::string path = folder.File(std::string("bands ") + coding.name + ".jpg");
+		WriteJpeg(path, PhotoLike(kWidth, kHeight, 5), kWidth, kHeight, coding);
+		for (const Target& t : targets) {
+			SCOPED_TRACE(std::to_string(t.width) + " x " + std::to_string(t.height));
+			std::unique_ptr<BBitmap> ahead(BTranslationUtils::GetBitmap(path.c_str()));
+			std::unique_ptr<BBitmap> plain(BTranslationUtils::GetBitmap(path.c_str()));
+			ASSERT_NE(ahead, nullptr);
+			ASSERT_NE(plain, nullptr);
+			const BRect src = t.src.IsValid() ? t.src : ahead->Bounds();
+			const std::shared_ptr<BPrivate::DrawnPixels> drawn
+				= Painter().DrawAhead(ahead.get(), src, t.width, t.height);
+			ASSERT_NE(drawn, nullptr);
+			const std::unique_ptr<BBitmap> reference = DrawnFrame(t.width, t.height,
+				[&](BView* view) { view->DrawBitmap(plain.get(), src, view->Bounds()); });
+			int32 largest = 0;
+			for (int32 y = 0; y < t.height; y++) {
+				const uint8* a = reinterpret_cast<const uint8*>(drawn->pixels)
+					+ size_t(y) * size_t(drawn->bytesPerRow);
+				const uint8* b = static_cast<const uint8*>(reference->Bits())
+					+ size_t(y) * size_t(reference->BytesPerRow());
+				for (int32 x = 0; x < t.width * 4; x++)
+					largest = std::max(largest, std::abs(int32(a[x]) - int32(b[x])));
+			}
+			EXPECT_EQ(largest, 0);
+			// What it held beside the drawing: a band, less than the picture at that scale.
+			const size_t all = size_t((kWidth + t.scale - 1) / t.scale) * 4
+				* size_t((kHeight + t.scale - 1) / t.scale);
+			EXPECT_GT(drawn->drawnFromBytes, 0u);
+			if (t.height > 128)
+				EXPECT_LT(drawn->drawnFromBytes, all);
+			else
+				EXPECT_LE(drawn->drawnFromBytes, all);
+		}
+	}
+
+	// Turned a quarter: drawn from all of it, as before.
+	VipsImage* tagged = nullptr;
+	Image image = FromPixels(PhotoLike(kWidth, kHeight, 5), kWidth, kHeight, 3,
+		VIPS_INTERPRETATION_sRGB);
+	ASSERT_EQ(vips_copy(image.get(), &tagged, nullptr), 0);
+	Image taggedImage(tagged);
+	vips_image_set_int(taggedImage.get(), VIPS_META_ORIENTATION, 6);
+	const std::string turned = folder.File("bands turned.jpg");
+	Save(taggedImage.get(), turned + "[Q=90]");
+	std::unique_ptr<BBitmap> ahead(BTranslationUtils::GetBitmap(turned.c_str()));
+	std::unique_ptr<BBitmap> plain(BTranslationUtils::GetBitmap(turned.c_str()));
+	ASSERT_NE(ahead, nullptr);
+	ASSERT_NE(plain, nullptr);
+	const std::shared_ptr<BPrivate::DrawnPixels> drawn
+		= Painter().DrawAhead(ahead.get(), ahead->Bounds(), 90, 600);
+	ASSERT_NE(drawn, nullptr);
+	EXPECT_EQ(drawn->drawnFromBytes, size_t(kWidth) * size_t(kHeight) * 4);
+	const std::unique_ptr<BBitmap> reference = DrawnFrame(90, 600,
+		[&](BView* view) { view->DrawBitmap(plain.get(), view->Bounds()); });
+	for (int32 y = 0; y < 600; y++) {
+		ASSERT_EQ(std::memcmp(reinterpret_cast<const uint8*>(drawn->pixels)
+				+ size_t(y) * size_t(drawn->bytesPerRow),
+			static_cast<const uint8*>(reference->Bits()) + size_t(y) * size_t(reference->BytesPerRow()),
+			90 * 4), 0) << "row " << y;
+	}
 }
 
 }  // namespace
