@@ -133,8 +133,10 @@ TEST_F(EndToEnd, TheWindowShowsProgressDuringALongRender)
 	// The render held part way, the program stopped while the screen is looked at: some of the
 	// bar is blue, and the preview shows a frame, not the panel's gray.
 	const auto over = [&] { return std::filesystem::exists(movie); };
+	// A try over before it was caught leaves its movie, which would say the next one is over.
+	const auto removeMovie = [&] { std::filesystem::remove(movie); };
 	int count = 0;
-	ASSERT_TRUE(HoldGrowingRender(pictures, output, [] {}, over, &count, [&] {
+	ASSERT_TRUE(HoldGrowingRender(pictures, output, removeMovie, over, &count, [&] {
 		return fScreenshot.Take(fServer.Display(), fShot) && fScreenshot.ProgressPixels() > 0
 			&& !over() && !Near(fScreenshot.Pixel(kPreviewCentre), {216, 216, 216}, 4);
 	})) << "no screenshot caught the render part way";
