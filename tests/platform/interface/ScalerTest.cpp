@@ -219,7 +219,36 @@ TEST(Scaler, OpaquePassesAndWindowsGiveTheSamePixels)
 		}
 		EXPECT_EQ(opaque, part);
 		EXPECT_EQ(opaque, scale(c.window, ScaleAlpha::kOpaque));
+
+		// From only the rows of the source the window reads, the same pixels; a row fewer is
+		// refused.
+		int32 first = 0, end = 0;
+		ASSERT_EQ(scale_source_rows(c.width, c.height, 0, 0, c.width, c.height, c.dstWidth,
+					  c.dstHeight, c.window.top, c.window.bottom, ScaleFilter::kCubic, &first,
+					  &end),
+			B_OK);
+		ASSERT_TRUE(0 <= first && first < end && end <= c.height);
+		std::vector<uint8> band(
+			picture.bits.begin() + std::ptrdiff_t(size_t(first) * size_t(c.width) * 4),
+			picture.bits.begin() + std::ptrdiff_t(size_t(end) * size_t(c.width) * 4));
+		std::vector<uint8> fromBand(opaque.size());
+		const ScaleSource rowsOnly{band.data(), c.width, c.height, c.width * 4, first, end};
+		EXPECT_EQ(scale_pixels(rowsOnly, 0, 0, c.width, c.height, c.dstWidth, c.dstHeight,
+					  c.window, fromBand.data(), columns * 4, ScaleAlpha::kOpaque),
+			B_OK);
+		EXPECT_EQ(fromBand, opaque);
+		const ScaleSource lacking{band.data(), c.width, c.height, c.width * 4, first, end - 1};
+		if (end - 1 > first) {
+			EXPECT_EQ(scale_pixels(lacking, 0, 0, c.width, c.height, c.dstWidth, c.dstHeight,
+						  c.window, fromBand.data(), columns * 4, ScaleAlpha::kOpaque),
+				B_BAD_VALUE);
+		}
 	}
+	// The screen's shrink to half or less halves all of the source first: no band of it does.
+	int32 first = 0, end = 0;
+	EXPECT_EQ(scale_source_rows(640, 480, 0, 0, 640, 480, 320, 240, 0, 10, ScaleFilter::kArea,
+				  &first, &end),
+		B_NOT_ALLOWED);
 }
 
 // The screen's shrinking is the mean of the source under each output: whole blocks (the
