@@ -143,11 +143,15 @@ void BStatusBar::SetTo(float value, const char* text, const char* trailingText)
 		fText.SetTo(text);
 	if (trailingText != nullptr)
 		fTrailingText.SetTo(trailingText);
-	// A count that moves the bar by less than a pixel changes nothing on the screen.
-	if (textChanged)
+	// A count that moves the bar by less than a pixel changes nothing on the screen; one that
+	// moves it changes only the columns between the two ends of its fill.
+	if (textChanged) {
 		Redraw();
-	else if (Look::ProgressBarFill(BarFrame(), Fraction()) != filled)
-		Redraw(BarFrame());
+	} else if (const float now = Look::ProgressBarFill(BarFrame(), Fraction()); now != filled) {
+		const BRect bar = BarFrame();
+		Redraw(BRect(std::max(std::min(filled, now), bar.left), bar.top,
+			std::min(std::max(filled, now) + 1, bar.right), bar.bottom));
+	}
 }
 
 void BStatusBar::SetMaxValue(float max)

@@ -4,7 +4,9 @@
 #include <Slider.h>
 #include <StatusBar.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -269,6 +271,38 @@ TEST_F(StatusBarTest, CountsUpToItsMaximumAndResetsEmpty)
 	});
 	Idle();
 	EXPECT_LT(FillEnd(), 0);
+}
+
+// Counted on a frame at a time, the bar redraws only what moved: it ends as the whole bar drawn
+// afresh, going up and coming back down.
+TEST_F(StatusBarTest, ABarRedrawnWhereItMovedIsTheWholeBarDrawn)
+{
+	BRect frame;
+	Locked([&] { frame = fBar->Frame(); });
+	const auto pixels = [&] {
+		std::vector<rgb_color> all;
+		for (float y = frame.top; y <= frame.bottom; y++) {
+			for (float x = frame.left; x <= frame.right; x++)
+				all.push_back(Pixel(x, y));
+		}
+		return all;
+	};
+	const auto same = [](const std::vector<rgb_color>& a, const std::vector<rgb_color>& b) {
+		return a.size() == b.size()
+			&& std::equal(a.begin(), a.end(), b.begin(), [](rgb_color p, rgb_color q) {
+				   return p.red == q.red && p.green == q.green && p.blue == q.blue;
+			   });
+	};
+	Locked([&] { fBar->SetMaxValue(97); });
+	for (const float step : {1.0f, 1.0f, 3.0f, 1.0f, 7.0f, 1.0f, 40.0f, -13.0f, -30.0f, 2.0f}) {
+		SCOPED_TRACE(step);
+		Locked([&] { fBar->Update(step); });
+		Idle();
+		const std::vector<rgb_color> updated = pixels();
+		Locked([&] { fBar->Invalidate(); });
+		Idle();
+		EXPECT_TRUE(same(updated, pixels()));
+	}
 }
 
 TEST_F(StatusBarTest, AnUpdateByAThreadHoldingTheLockReachesTheScreenAtOnce)
