@@ -98,6 +98,12 @@ int32 DeferredPixels::ScaleFor(double srcWidth, double srcHeight, double dstWidt
 	return 1;
 }
 
+int32 DeferredPixels::ScaleFor(BRect src, BRect dst)
+{
+	return ScaleFor(double(src.Width()) + 1, double(src.Height()) + 1, double(dst.Width()) + 1,
+		double(dst.Height()) + 1);
+}
+
 status_t DeferredPixels::Defer(BBitmap* bitmap, std::shared_ptr<DeferredPixels> pixels)
 {
 	if (bitmap == nullptr || !pixels || !bitmap->IsValid() || bitmap->ColorSpace() != B_RGB32

@@ -12,6 +12,7 @@
 #ifndef DEFERRED_PIXELS_H
 #define DEFERRED_PIXELS_H
 
+#include <Rect.h>
 #include <SupportDefs.h>
 
 #include <cstddef>
@@ -117,6 +118,8 @@ public:
 	// The largest of 2, 4 and 8 by which a source of srcWidth x srcHeight pixels may shrink
 	// and still have as many pixels as the destination in each direction; 1 when none does.
 	static int32 ScaleFor(double srcWidth, double srcHeight, double dstWidth, double dstHeight);
+	// The same for a drawing of the part src into dst (rects of whole pixels, as BRects are).
+	static int32 ScaleFor(BRect src, BRect dst);
 
 	// Gives a valid B_RGB32 bitmap of the picture's size these pixels to make when they are
 	// needed; B_BAD_VALUE (nothing changed) for another bitmap or a NULL source. The bitmap's

@@ -786,19 +786,24 @@ status_t Painter::DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
 std::shared_ptr<const BPrivate::ReducedPixels> Painter::ReducedFor(
 	BPrivate::DeferredPixels& deferred, BRect src, BRect dst) const
 {
-	const int32 scale = BPrivate::DeferredPixels::ScaleFor(double(src.Width()) + 1,
-		double(src.Height()) + 1, double(dst.Width()) + 1, double(dst.Height()) + 1);
+	const int32 scale = BPrivate::DeferredPixels::ScaleFor(src, dst);
 	return scale > 1 ? deferred.ReducedFor(scale) : nullptr;
+}
+
+// A part of the picture (its pixels from 0, 0) on the grid of the picture at 1/scale whose
+// grid starts offsetX, offsetY pixels before the picture (ReducedPixels).
+BRect Painter::OnReducedGrid(BRect src, int32 scale, int32 offsetX, int32 offsetY)
+{
+	const float k = 1.0f / float(scale);
+	const float x = float(offsetX), y = float(offsetY);
+	return BRect((src.left + x) * k, (src.top + y) * k, (src.right + 1 + x) * k - 1,
+		(src.bottom + 1 + y) * k - 1);
 }
 
 status_t Painter::DrawReduced(const BPrivate::ReducedPixels& reduced, BRect src, BRect dst)
 {
-	const float k = 1.0f / float(reduced.scale);
-	const float x = float(reduced.offsetX), y = float(reduced.offsetY);
-	const BRect reducedSrc((src.left + x) * k, (src.top + y) * k, (src.right + 1 + x) * k - 1,
-		(src.bottom + 1 + y) * k - 1);
 	return DrawPixels(reduced.pixels, reduced.width, reduced.height, reduced.bytesPerRow,
-		B_RGB32, reducedSrc, dst);
+		B_RGB32, OnReducedGrid(src, reduced.scale, reduced.offsetX, reduced.offsetY), dst);
 }
 
 // The scaled pixels depend only on the source part, the destination's size in whole pixels and
@@ -865,33 +870,31 @@ std::shared_ptr<BPrivate::DrawnPixels> Painter::DrawAhead(const BBitmap* bitmap,
 	const BRect dst(0, 0, width - 1, height - 1);
 	// A picture that makes its rows a band at a time is drawn so, unless it keeps a reduction
 	// made before, which DrawBitmap() would draw from.
-	const int32 scale = BPrivate::DeferredPixels::ScaleFor(double(src.Width()) + 1,
-		double(src.Height()) + 1, width, height);
-	status_t status = B_UNSUPPORTED;
-	if (!deferred->KeepsReducedFor(scale))
-		status = painter.DrawInBands(*deferred, scale, src, dst, &drawn->drawnFromBytes);
-	if (status != B_UNSUPPORTED) {
-		// Drawn, or failed.
-	} else if (std::shared_ptr<const BPrivate::ReducedPixels> reduced
-			= ReducedFor(*deferred, src, dst)) {
-		status = painter.DrawReduced(*reduced, src, dst);
-		drawn->drawnFromBytes = size_t(reduced->bytesPerRow) * size_t(reduced->height);
-	} else {
-		// Drawn at its size or near it: from its whole pixels, made here as Bits() would make
-		// them in the bitmap, and let go.
-		const int32 rowBytes = bitmap->PixelWidth() * 4;
-		const size_t length = size_t(rowBytes) * size_t(bitmap->PixelHeight());
-		size_t mapped = 0;
-		void* whole = BPrivate::allocate_large(length, false, &mapped);
-		if (whole == nullptr)
-			return nullptr;
-		status = deferred->MakePixels(static_cast<uint8*>(whole), rowBytes);
-		if (status == B_OK) {
-			status = painter.DrawPixels(whole, bitmap->PixelWidth(), bitmap->PixelHeight(),
-				rowBytes, B_RGB32, src, dst);
+	const int32 scale = BPrivate::DeferredPixels::ScaleFor(src, dst);
+	status_t status = deferred->KeepsReducedFor(scale) ? B_UNSUPPORTED
+		: painter.DrawInBands(*deferred, scale, src, dst, &drawn->drawnFromBytes);
+	if (status == B_UNSUPPORTED) {
+		if (std::shared_ptr<const BPrivate::ReducedPixels> reduced
+				= ReducedFor(*deferred, src, dst)) {
+			status = painter.DrawReduced(*reduced, src, dst);
+			drawn->drawnFromBytes = size_t(reduced->bytesPerRow) * size_t(reduced->height);
+		} else {
+			// Drawn at its size or near it: from its whole pixels, made here as Bits() would
+			// make them in the bitmap, and let go.
+			const int32 rowBytes = bitmap->PixelWidth() * 4;
+			const size_t length = size_t(rowBytes) * size_t(bitmap->PixelHeight());
+			size_t mapped = 0;
+			void* whole = BPrivate::allocate_large(length, false, &mapped);
+			if (whole == nullptr)
+				return nullptr;
+			status = deferred->MakePixels(static_cast<uint8*>(whole), rowBytes);
+			if (status == B_OK) {
+				status = painter.DrawPixels(whole, bitmap->PixelWidth(), bitmap->PixelHeight(),
+					rowBytes, B_RGB32, src, dst);
+			}
+			BPrivate::free_large(whole, mapped, false);
+			drawn->drawnFromBytes = length;
 		}
-		BPrivate::free_large(whole, mapped, false);
-		drawn->drawnFromBytes = length;
 	}
 	painter.Detach();
 	if (status != B_OK)
@@ -1012,10 +1015,8 @@ status_t Painter::DrawInBands(const BPrivate::DeferredPixels& deferred, int32 sc
 	const int32 width = (deferred.Width() + scale - 1) / scale;
 	const int32 height = (deferred.Height() + scale - 1) / scale;
 	// The part on that grid, as DrawReduced() has it.
-	if (scale > 1) {
-		const float k = 1.0f / float(scale);
-		src = BRect(src.left * k, src.top * k, (src.right + 1) * k - 1, (src.bottom + 1) * k - 1);
-	}
+	if (scale > 1)
+		src = OnReducedGrid(src, scale, 0, 0);
 	if (!src.IsValid() || !dst.IsValid() || !Finite(src.LeftTop())
 		|| !Finite(src.RightBottom()) || !Finite(dst.LeftTop()) || !Finite(dst.RightBottom()))
 		return B_UNSUPPORTED;
@@ -1026,6 +1027,7 @@ status_t Painter::DrawInBands(const BPrivate::DeferredPixels& deferred, int32 sc
 	const PixelRect target{mapping.left, mapping.top, mapping.right, mapping.bottom};
 	const int32 targetWidth = target.right - target.left;
 	const int32 targetHeight = target.bottom - target.top;
+	// A scale that reads every row whatever the band is drawn from all of them.
 	int32 first, end;
 	if (scale_source_rows(width, height, mapping.sl, mapping.st, mapping.sr, mapping.sb,
 			targetWidth, targetHeight, 0, targetHeight, fScaleFilter, &first, &end) != B_OK)

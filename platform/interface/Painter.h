@@ -179,6 +179,7 @@ private:
 	bool CopyDrawn(const BPrivate::DrawnPixels& drawn, BRect src, BRect dst);
 	std::shared_ptr<const BPrivate::ReducedPixels> ReducedFor(
 		BPrivate::DeferredPixels& deferred, BRect src, BRect dst) const;
+	static BRect OnReducedGrid(BRect src, int32 scale, int32 offsetX, int32 offsetY);
 	status_t DrawReduced(const BPrivate::ReducedPixels& reduced, BRect src, BRect dst);
 	// DrawReduced() of the picture at 1/scale (at 1, DrawPixels() of its whole pixels) from
 	// rows it makes a band at a time (DeferredPixels::MakeRows()), the same pixels, with a band

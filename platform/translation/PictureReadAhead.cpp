@@ -74,14 +74,6 @@ bool PlacedOnce(const Frame& frame, int32 width, int32 height, BRect* source,
 			BRect(0, 0, frame.width - 1, frame.height - 1), source, destination, frame.cookie);
 }
 
-// The fraction of its size (1, 2, 4 or 8) a picture is made at for a drawing of its part source
-// into destination.
-int32 DrawingScale(BRect source, BRect destination)
-{
-	return DeferredPixels::ScaleFor(double(source.Width()) + 1, double(source.Height()) + 1,
-		double(destination.Width()) + 1, double(destination.Height()) + 1);
-}
-
 // The fraction of its size a picture of width x height is reduced to for the frame, when it is
 // not drawn ahead.
 int32 FrameScale(const Frame& frame, int32 width, int32 height)
@@ -321,7 +313,7 @@ private:
 		const int32 scale = FrameScale(frame, width, height);
 		BRect source, destination;
 		if (PlacedOnce(frame, width, height, &source, &destination))
-			return std::min(scale, DrawingScale(source, destination));
+			return std::min(scale, DeferredPixels::ScaleFor(source, destination));
 		return scale;
 	}
 
