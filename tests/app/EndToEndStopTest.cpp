@@ -20,6 +20,8 @@ using namespace test_pictures;
 namespace fs = std::filesystem;
 
 const std::string kOldMovie = "an older movie that must survive\n";
+// The progress bar's first tenth, in columns of its blue (of about 146).
+constexpr int kFirstTenthColumns = 15;
 
 double Seconds()
 {
@@ -79,12 +81,15 @@ protected:
 	}
 
 	// Starts a render with an older movie at the output path and freezes the program (SIGSTOP)
-	// once a screenshot shows it less than half way. A render that ends before it is seen so
-	// is made again with a list twice as long, as often as it takes on a fast machine.
-	void StartAndFreezeLessThanHalfWay()
+	// once a screenshot shows it less than a tenth of the way. A render that ends before it is
+	// seen so is made again with a list twice as long, as often as it takes on a fast machine.
+	// Seen in its first tenth, the render's rest takes at least nine looks at the screen, however
+	// fast the machine: time for a key or a click to reach it (caught half way, the rest of a
+	// short render could end before the key did, and the older movie was replaced).
+	void StartAndFreezeInTheFirstTenth()
 	{
 		int lines = 120;
-		for (int round = 0; round < 5; round++) {
+		for (int round = 0; round < 8; round++) {
 			std::string text;
 			for (int i = 0; i < lines; i++)
 				text += fPictures[size_t(i) % fPictures.size()] + "\n";
@@ -94,7 +99,7 @@ protected:
 			bool frozen = false;
 			ASSERT_TRUE(WaitFor([&] {
 				const int columns = ProgressColumns();
-				if (columns > 0 && columns < 60) {
+				if (columns > 0 && columns < kFirstTenthColumns) {
 					kill(fProgram.Pid(), SIGSTOP);
 					frozen = true;
 					return true;
@@ -123,7 +128,7 @@ protected:
 
 TEST_F(EndToEndStop, EscapeStopsTheRenderAndGivesTheWindowBack)
 {
-	StartAndFreezeLessThanHalfWay();
+	StartAndFreezeInTheFirstTenth();
 	ASSERT_FALSE(HasFatalFailure());
 	// The key waits for the program on its connection to the X server.
 	ASSERT_TRUE(X("xdotool key Escape"));
@@ -153,7 +158,7 @@ TEST_F(EndToEndStop, EscapeStopsTheRenderAndGivesTheWindowBack)
 
 TEST_F(EndToEndStop, TheCloseButtonEndsTheProgramDuringARender)
 {
-	StartAndFreezeLessThanHalfWay();
+	StartAndFreezeInTheFirstTenth();
 	ASSERT_FALSE(HasFatalFailure());
 	ASSERT_TRUE(X(std::string(CLOSE_WINDOW) + " Frameloom"));
 	const double closed = Seconds();
