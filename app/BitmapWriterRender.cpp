@@ -108,9 +108,11 @@ void BitmapWriter::CreateMovie()
 			paths.AddItem(const_cast<char*>(item->Text()));
 		}
 
+		// Only its view draws into the frame; the movie only reads it. The platform may then
+		// show a frame that is a copy of a picture drawn ahead from a copy of its own.
 		BBitmap* frame = new BBitmap(BRect(0, 0, frameWidth - 1, frameHeight - 1),
-			B_BITMAP_ACCEPTS_VIEWS, mMovie->mColorSpace, B_ANY_BYTES_PER_ROW,
-			B_MAIN_SCREEN_ID);
+			B_BITMAP_ACCEPTS_VIEWS | BPrivate::kBitmapChangedOnlyByViews, mMovie->mColorSpace,
+			B_ANY_BYTES_PER_ROW, B_MAIN_SCREEN_ID);
 		if (!frame->IsValid()) {
 			PrintErrorLine("BBitmap is not valid");
 		} else if (frame->Bits() == NULL) {
@@ -191,11 +193,13 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 	UnlockWindow(mWindow, locked);
 
 	// The pictures are read ahead on the other cores, in the loop's order, and drawn as the
-	// loop draws them, while frames are drawn and written: GetBitmap() below takes them from
-	// that reading.
+	// loop draws them, and as the preview shows them, while frames are drawn and written:
+	// GetBitmap() below takes them from that reading.
 	BPrivate::PictureReadAhead::Start(paths, frame->Bounds().IntegerWidth() + 1,
 		frame->Bounds().IntegerHeight() + 1, BPrivate::PictureReadAhead::kDefaultBudget,
-		PlacePicture, const_cast<PicturePlacer*>(&placer));
+		PlacePicture, const_cast<PicturePlacer*>(&placer),
+		shown.IsValid() ? shown.IntegerWidth() + 1 : 0,
+		shown.IsValid() ? shown.IntegerHeight() + 1 : 0);
 	mStatus->SetMaxValue(paths->CountItems());
 	for (int32 i = 0; i < paths->CountItems(); i++) {
 		// Asked to stop (Escape, the close button, a signal): no more frames.

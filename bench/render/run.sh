@@ -23,8 +23,11 @@
 #   frame, one process per core (xargs -P); J1 runs once more with everything (Frameloom, its X
 #   server, ffmpeg and the floor) on two cores (taskset -c 0,1).
 #   and, during J1: the share of the render that the drawing into the window takes (the
-#   application thread's time from the start of each drawing into the window to its end, with
-#   perf's uprobes), and screenshots of the progress bar taken as it runs.
+#   application thread's time in the render loop's two drawings into the window, the preview of
+#   each frame and the progress bar's update, from each call to its return, with perf's uprobes
+#   on those calls alone: a uprobe's hit costs 3 to 14 us, and a probe on every drawing call
+#   inside them would count 22 hits a frame), and screenshots of the progress bar taken as it
+#   runs.
 #
 # Usage: bench/render/run.sh [RUNS [JOB...]]   (RUNS default 3; jobs J1 J2 J3 J4 J5 by default)
 set -euo pipefail
@@ -154,7 +157,7 @@ bar_pixels() {  # the progress bar's blue pixels in a screenshot
   convert "$1" -crop "${kBarW}x${kBarH}+${kBarX}+${kBarY}" +repage txt:- | awk -F'[(),]' \
     'NR > 1 { r = $3; g = $4; b = $5; if (b > 150 && r < 120 && g > 60) n++ } END { print n + 0 }'
 }
-j1_probe() {  # click time: the application thread's drawing into the window, with uprobes
+j1_probe() {  # click time: the render loop's drawing into the window, with uprobes
   perf record -q -e 'frameloom_render:*' -p "$program" -o "$work/probe.data" 2>/dev/null &
   local recorder=$!
   until [ -e "$work/j1.avi" ] || ! kill -0 "$program" 2>/dev/null; do sleep 0.01; done
@@ -164,16 +167,17 @@ j1_probe() {  # click time: the application thread's drawing into the window, wi
 add_probes() {
   [ -w /sys/kernel/tracing/uprobe_events ] || mount -t tracefs nodev /sys/kernel/tracing \
     2>/dev/null || true
-  local begin end update
-  begin=$(nm -C "$frameloom" | awk '/ WindowSurface::BeginDrawing\(\)$/ { print $1 }')
-  end=$(nm -C "$frameloom" | awk '/ WindowSurface::EndDrawing\(BRect\)$/ { print $1 }')
+  # The preview's drawing of each frame (in J1 the only BView::DrawBitmap(bitmap, rect) of the
+  # render: the placement draws into the frame with a source part) and the bar's update.
+  local preview update
+  preview=$(nm -C "$frameloom" | awk '/ BView::DrawBitmap\(BBitmap const\*, BRect\)$/ { print $1 }')
   update=$(nm -C "$frameloom" | awk '/ BStatusBar::Update\(float, char const\*, char const\*\)$/ { print $1 }')
-  [ -n "$begin" ] && [ -n "$end" ] && [ -n "$update" ] || return 1
+  [ -n "$preview" ] && [ -n "$update" ] || return 1
   # Probes left by an earlier run would sit at the old build's addresses.
   perf probe -q -d 'frameloom_render:*' 2>/dev/null || true
   probes=1
-  perf probe -q -x "$frameloom" -a "frameloom_render:begin=0x$begin" \
-    -a "frameloom_render:end=0x$end%return" -a "frameloom_render:update=0x$update" \
+  perf probe -q -x "$frameloom" -a "frameloom_render:begin=0x$preview" \
+    -a "frameloom_render:end=0x$preview%return" -a "frameloom_render:update=0x$update" \
     -a "frameloom_render:updated=0x$update%return" 2>"$work/probe-errors"
 }
 
@@ -251,7 +255,7 @@ if [[ $jobs == *" J1 "* ]]; then
       e ~ /:(end|updated)(__return)?:$/ { if (depth > 0 && --depth == 0) { sum += t - since; n++ } }
       END { printf "%.3f %d", sum, n }')
     read -r drawn draws <<<"$drawing"
-    display_note="the application thread drew into the window $draws times for ${drawn} s of a ${probed} s render: $(awk -v a="$drawn" -v b="$probed" 'BEGIN { printf "%.2f", 100 * a / b }') %"
+    display_note="the render loop drew into the window $draws times (previews and bar updates) for ${drawn} s of a ${probed} s render: $(awk -v a="$drawn" -v b="$probed" 'BEGIN { printf "%.2f", 100 * a / b }') %"
   else
     display_note="not measured: perf probe could not place uprobes ($(head -c 200 "$work/probe-errors" 2>/dev/null))"
   fi

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -188,5 +189,24 @@ status_t BBitmap::ImportBits(const void* data, int32 length, int32 bytesPerRow, 
 		return B_NO_MEMORY;
 	const size_t count = std::min<size_t>(size_t(length), size_t(fBitsLength - offset));
 	std::memcpy(bits + offset, data, count);
+	BPrivate::set_drawn_copy(this, nullptr);
 	return B_OK;
+}
+
+std::shared_ptr<const BPrivate::DrawnPixels> BPrivate::drawn_copy(const BBitmap* bitmap)
+{
+	if (bitmap == nullptr || (bitmap->fFlags & kBitmapChangedOnlyByViews) == 0)
+		return nullptr;
+	std::lock_guard<std::mutex> lock(bitmap->fDrawnCopyLock);
+	return bitmap->fDrawnCopy;
+}
+
+void BPrivate::set_drawn_copy(BBitmap* bitmap, std::shared_ptr<const DrawnPixels> drawn)
+{
+	if (bitmap == nullptr || (bitmap->fFlags & kBitmapChangedOnlyByViews) == 0)
+		return;
+	std::shared_ptr<const DrawnPixels> old;
+	std::lock_guard<std::mutex> lock(bitmap->fDrawnCopyLock);
+	// The one let go is freed outside the lock.
+	old = std::exchange(bitmap->fDrawnCopy, std::move(drawn));
 }

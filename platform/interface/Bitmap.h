@@ -19,11 +19,25 @@ class BBitmap;
 
 namespace BPrivate {
 class DeferredPixels;
+struct DrawnPixels;
 
 // A bitmap as BBitmap(bounds, space) makes it, for a caller that writes every byte of its memory
 // before anything reads it (a decoder): its memory is not cleared first, and for a photo's size
 // may be that of a bitmap deleted before. NULL when it cannot be made; check IsValid().
 BBitmap* new_bitmap_to_fill(BRect bounds, color_space space);
+
+// A flag for BBitmap's constructor beside BeOS's: the bitmap's owner changes its pixels only by
+// drawing into it with its views (or ImportBits()), and only reads what Bits() points to. So
+// while a drawing made ahead (DeferredPixels.h) that was copied over all of it is known to be its
+// pixels, drawing the bitmap elsewhere may copy what that drawing keeps for the same drawing
+// (a render's frame shown in its preview: DrawnPixels::shown).
+constexpr uint32 kBitmapChangedOnlyByViews = 0x10000000;
+
+// What all the pixels of a bitmap made with kBitmapChangedOnlyByViews are a copy of, or NULL:
+// the painter sets it when it copies a drawing made ahead over all of them, and clears it when
+// it draws anything else into them. Always NULL for another bitmap.
+std::shared_ptr<const DrawnPixels> drawn_copy(const BBitmap* bitmap);
+void set_drawn_copy(BBitmap* bitmap, std::shared_ptr<const DrawnPixels> drawn);
 }
 
 enum {
@@ -110,6 +124,8 @@ private:
 
 	friend class BPrivate::DeferredPixels;
 	friend BBitmap* BPrivate::new_bitmap_to_fill(BRect bounds, color_space space);
+	friend std::shared_ptr<const BPrivate::DrawnPixels> BPrivate::drawn_copy(const BBitmap*);
+	friend void BPrivate::set_drawn_copy(BBitmap*, std::shared_ptr<const BPrivate::DrawnPixels>);
 
 	struct ToFill {};
 	BBitmap(BRect bounds, color_space space, ToFill);
@@ -135,6 +151,10 @@ private:
 	mutable std::shared_ptr<BPrivate::DeferredPixels> fDeferred;
 	mutable std::atomic<bool> fDeferredPending = false;
 	mutable std::mutex fDeferredLock;
+	// What its pixels are a copy of (BPrivate::drawn_copy()); drawn by one thread, drawn from by
+	// another.
+	std::shared_ptr<const BPrivate::DrawnPixels> fDrawnCopy;
+	mutable std::mutex fDrawnCopyLock;
 };
 
 #endif

@@ -74,6 +74,10 @@ struct DrawnPixels : PicturePixels {
 	// The most memory it took beside itself while drawn: the picture's pixels it was drawn from,
 	// or the band of them held at a time.
 	size_t drawnFromBytes = 0;
+	// This drawing itself drawn whole as the screen draws a bitmap of it at the size a preview
+	// shows it (Painter::DrawAhead() of drawn pixels), when that was asked for: a bitmap that is
+	// a copy of this drawing (kBitmapChangedOnlyByViews) is shown there by copying it.
+	std::shared_ptr<const DrawnPixels> shown;
 };
 
 class DeferredPixels {

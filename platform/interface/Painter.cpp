@@ -53,6 +53,7 @@ struct PixelRect {
 	int32 bottom = 0;
 
 	bool IsEmpty() const { return left >= right || top >= bottom; }
+	bool operator==(const PixelRect&) const = default;
 	PixelRect operator&(const PixelRect& other) const
 	{
 		return PixelRect{std::max(left, other.left), std::max(top, other.top),
@@ -125,6 +126,10 @@ struct Painter::Surface {
 	color_space space = B_NO_COLOR_SPACE;
 	// The clipping as pixel rects, cut to the memory; the same as the Painter's list.
 	std::vector<PixelRect> clip;
+	// A bitmap made with kBitmapChangedOnlyByViews: whether what it is a copy of is set, to be
+	// cleared by the first change after.
+	BBitmap* copyTarget = nullptr;
+	bool copySet = false;
 
 	~Surface()
 	{
@@ -164,6 +169,16 @@ struct Painter::Surface {
 	{
 		cairo_surface_mark_dirty_rectangle(surface, r.left, r.top, r.right - r.left,
 			r.bottom - r.top);
+		Changed();
+	}
+
+	// Every drawing ends here or in MarkDirty(): the pixels are no longer a copy.
+	void Changed()
+	{
+		if (copySet) {
+			copySet = false;
+			BPrivate::set_drawn_copy(copyTarget, nullptr);
+		}
 	}
 };
 
@@ -218,8 +233,14 @@ status_t Painter::Attach(BBitmap* bitmap)
 		return B_BAD_VALUE;
 	if (!bitmap->IsValid())
 		return B_NO_INIT;
-	return Attach(bitmap->Bits(), bitmap->PixelWidth(), bitmap->PixelHeight(),
-		bitmap->BytesPerRow(), bitmap->ColorSpace());
+	const status_t status = Attach(bitmap->Bits(), bitmap->PixelWidth(),
+		bitmap->PixelHeight(), bitmap->BytesPerRow(), bitmap->ColorSpace());
+	if (status == B_OK && (bitmap->Flags() & BPrivate::kBitmapChangedOnlyByViews) != 0) {
+		// Whatever is drawn now, it is not known to be a copy until a copy says so.
+		fSurface->copyTarget = bitmap;
+		BPrivate::set_drawn_copy(bitmap, nullptr);
+	}
+	return status;
 }
 
 void Painter::Detach()
@@ -362,6 +383,7 @@ void Painter::Finish()
 {
 	cairo_new_path(fSurface->cr);
 	cairo_surface_flush(fSurface->surface);
+	fSurface->Changed();
 }
 
 bool Painter::ToMemory(BPoint point, double& x, double& y) const
@@ -769,12 +791,18 @@ status_t Painter::DrawBitmap(const BBitmap* bitmap, BRect src, BRect dst)
 	if (std::shared_ptr<BPrivate::DeferredPixels> deferred =
 			BPrivate::DeferredPixels::Pending(bitmap)) {
 		if (std::shared_ptr<const BPrivate::DrawnPixels> drawn = deferred->Drawn()) {
-			if (CopyDrawn(*drawn, src, dst))
+			if (CopyDrawn(drawn, src, dst))
 				return B_OK;
 		}
 		if (std::shared_ptr<const BPrivate::ReducedPixels> reduced = ReducedFor(*deferred, src,
 				dst))
 			return DrawReduced(*reduced, src, dst);
+	}
+	// A bitmap that is a copy of a drawing made ahead is drawn as that drawing was drawn ahead
+	// for the screen, when this is that drawing: a render's frame in its preview.
+	if (std::shared_ptr<const BPrivate::DrawnPixels> copy = BPrivate::drawn_copy(bitmap)) {
+		if (copy->shown && CopyDrawn(copy->shown, src, dst))
+			return B_OK;
 	}
 	const void* bits = bitmap->Bits();
 	if (bits == nullptr)
@@ -809,8 +837,10 @@ status_t Painter::DrawReduced(const BPrivate::ReducedPixels& reduced, BRect src,
 // The scaled pixels depend only on the source part, the destination's size in whole pixels and
 // the filter (a source inside the picture is never cut, so the destination is not either): a
 // drawing of the same part to the same size is the one made ahead, wherever it lands.
-bool Painter::CopyDrawn(const BPrivate::DrawnPixels& drawn, BRect src, BRect dst)
+bool Painter::CopyDrawn(const std::shared_ptr<const BPrivate::DrawnPixels>& drawnPointer,
+	BRect src, BRect dst)
 {
+	const BPrivate::DrawnPixels& drawn = *drawnPointer;
 	if (!fSurface || fDrawingMode == B_OP_OVER || drawn.filter != int32(fScaleFilter)
 		|| src.left != drawn.srcLeft || src.top != drawn.srcTop || src.right != drawn.srcRight
 		|| src.bottom != drawn.srcBottom || !Finite(dst.LeftTop()) || !Finite(dst.RightBottom()))
@@ -840,7 +870,41 @@ bool Painter::CopyDrawn(const BPrivate::DrawnPixels& drawn, BRect src, BRect dst
 		}
 		fSurface->MarkDirty(r);
 	}
+	const PixelRect whole = fSurface->Bounds();
+	if (fSurface->copyTarget != nullptr && target == whole && fSurface->clip.size() == 1
+		&& fSurface->clip.front() == whole) {
+		fSurface->copySet = true;
+		BPrivate::set_drawn_copy(fSurface->copyTarget, drawnPointer);
+	}
 	return true;
+}
+
+std::shared_ptr<BPrivate::DrawnPixels> Painter::DrawAhead(const BPrivate::DrawnPixels& drawn,
+	int32 width, int32 height) const
+{
+	if (drawn.pixels == nullptr || width <= 0 || height <= 0)
+		return nullptr;
+	std::shared_ptr<BPrivate::DrawnPixels> shown;
+	try {
+		shown = std::make_shared<BPrivate::DrawnPixels>(width, height);
+	} catch (const std::bad_alloc&) {
+		return nullptr;
+	}
+	Painter painter;
+	painter.SetScaleFilter(fScaleFilter);
+	const BRect src(0, 0, drawn.width - 1, drawn.height - 1);
+	if (shown->pixels == nullptr
+		|| painter.Attach(shown->pixels, width, height, shown->bytesPerRow, B_RGB32) != B_OK
+		|| painter.DrawPixels(drawn.pixels, drawn.width, drawn.height, drawn.bytesPerRow,
+			   B_RGB32, src, BRect(0, 0, width - 1, height - 1)) != B_OK)
+		return nullptr;
+	painter.Detach();
+	shown->srcLeft = src.left;
+	shown->srcTop = src.top;
+	shown->srcRight = src.right;
+	shown->srcBottom = src.bottom;
+	shown->filter = int32(fScaleFilter);
+	return shown;
 }
 
 std::shared_ptr<BPrivate::DrawnPixels> Painter::DrawAhead(const BBitmap* bitmap, BRect src,

@@ -89,6 +89,9 @@ public:
 	const BFont& Font() const { return fFont; }
 	// How DrawBitmap() shrinks a bitmap (Scaler.h): the stretched cubic unless set.
 	void SetScaleFilter(ScaleFilter filter) { fScaleFilter = filter; }
+	// The filter a window's views draw with: on the screen a shrunk bitmap is the mean of its
+	// pixels under each of the screen's, as clean as the cubic for a fraction of its work.
+	static constexpr ScaleFilter kScreenFilter = ScaleFilter::kArea;
 
 	// Lines of the pen's width; ends are square and inclusive: a horizontal line from (2, 5) to
 	// (7, 5) covers pixels 2 to 7 of row 5. A wider pen grows down and right first: a pen of 2
@@ -150,6 +153,12 @@ public:
 	// attached. NULL for another bitmap, a src not inside the bitmap, or no memory.
 	std::shared_ptr<BPrivate::DrawnPixels> DrawAhead(const BBitmap* bitmap, BRect src,
 		int32 width, int32 height) const;
+	// A drawing made ahead drawn whole as DrawBitmap() with this painter's filter draws a bitmap
+	// of its pixels opaque into width x height pixels: for the drawing to keep
+	// (DrawnPixels::shown), so that a bitmap that is a copy of it (kBitmapChangedOnlyByViews)
+	// drawn so copies these pixels. NULL for no memory.
+	std::shared_ptr<BPrivate::DrawnPixels> DrawAhead(const BPrivate::DrawnPixels& drawn,
+		int32 width, int32 height) const;
 	// The same from width x height pixels of memory (pixel (0, 0) at bits).
 	status_t DrawPixels(const void* bits, int32 width, int32 height, int32 bytesPerRow,
 		color_space space, BRect src, BRect dst);
@@ -175,8 +184,10 @@ private:
 	status_t ScaleOpaque(const ScaleSource& source, const PixelMapping& mapping);
 	// DrawBitmap() of a bitmap whose pixels are still to be made (src from its pixel 0, 0):
 	// its drawing made ahead copied when it is this one (true), the reduced picture to draw
-	// from when one serves, drawn from it.
-	bool CopyDrawn(const BPrivate::DrawnPixels& drawn, BRect src, BRect dst);
+	// from when one serves, drawn from it. A drawing copied over all of a bitmap made with
+	// kBitmapChangedOnlyByViews is what that bitmap is a copy of, until the next drawing into it.
+	bool CopyDrawn(const std::shared_ptr<const BPrivate::DrawnPixels>& drawn, BRect src,
+		BRect dst);
 	std::shared_ptr<const BPrivate::ReducedPixels> ReducedFor(
 		BPrivate::DeferredPixels& deferred, BRect src, BRect dst) const;
 	static BRect OnReducedGrid(BRect src, int32 scale, int32 offsetX, int32 offsetY);

@@ -625,11 +625,10 @@ void BView::Paint(Operation&& draw)
 		painter.SetPenSize(fPenSize);
 		painter.SetDrawingMode(fDrawingMode);
 		painter.SetFont(fFont);
-		// On the screen a shrunk bitmap is the mean of its pixels under each of the screen's:
-		// as clean as the cubic and a fraction of its work (a render's preview of each frame);
-		// a bitmap drawn into a bitmap, which may become a movie's frame, keeps the cubic.
+		// The screen's filter on the screen (a render's preview of each frame); a bitmap drawn
+		// into a bitmap, which may become a movie's frame, keeps the cubic.
 		if (fWindow != nullptr)
-			painter.SetScaleFilter(ScaleFilter::kArea);
+			painter.SetScaleFilter(Painter::kScreenFilter);
 		draw(painter);
 		painter.Detach();
 	};

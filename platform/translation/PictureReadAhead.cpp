@@ -49,6 +49,9 @@ struct Frame {
 	int32 height;
 	PictureReadAhead::placement_hook placement;
 	void* cookie;
+	// The size each frame is shown at on the screen, whole; 0 x 0 when it is not.
+	int32 shownWidth;
+	int32 shownHeight;
 };
 
 // The memory a picture took while it was read, at the most, and what it keeps.
@@ -92,9 +95,20 @@ bool DrawAhead(BBitmap* bitmap, const std::shared_ptr<DeferredPixels>& deferred,
 	const int32 width = int32(std::lround(destination.right - destination.left)) + 1;
 	const int32 height = int32(std::lround(destination.bottom - destination.top)) + 1;
 	// A frame's view draws with the painter's own filter.
-	std::shared_ptr<const DrawnPixels> drawn = Painter().DrawAhead(bitmap, source, width, height);
+	std::shared_ptr<DrawnPixels> drawn = Painter().DrawAhead(bitmap, source, width, height);
 	if (!drawn)
 		return false;
+	// A drawing that covers the frame is the frame the loop shows: drawn here as the screen will
+	// draw it too, the loop's showing it is a copy.
+	size_t shownBytes = 0;
+	if (frame.shownWidth > 0 && frame.shownHeight > 0 && destination.left == 0
+		&& destination.top == 0 && width == frame.width && height == frame.height) {
+		Painter screen;
+		screen.SetScaleFilter(Painter::kScreenFilter);
+		drawn->shown = screen.DrawAhead(*drawn, frame.shownWidth, frame.shownHeight);
+		if (drawn->shown)
+			shownBytes = size_t(drawn->shown->bytesPerRow) * size_t(drawn->shown->height);
+	}
 	std::shared_ptr<RereadPixels> kept;
 	try {
 		kept = std::make_shared<RereadPixels>(path, deferred->Width(), deferred->Height(), drawn);
@@ -105,7 +119,7 @@ bool DrawAhead(BBitmap* bitmap, const std::shared_ptr<DeferredPixels>& deferred,
 		return false;
 	// Drawn from the picture at the scale the drawing asked for, or from its whole pixels, or a
 	// band of those at a time.
-	footprint->held = kept->Bytes();
+	footprint->held = kept->Bytes() + shownBytes;
 	footprint->reading = CoefficientBytes(*deferred) + drawn->drawnFromBytes + footprint->held;
 	return true;
 }
@@ -402,10 +416,12 @@ thread_id sOwner = -1;
 }  // namespace
 
 status_t PictureReadAhead::Start(const BList* paths, int32 frameWidth, int32 frameHeight,
-	size_t budget, placement_hook placement, void* cookie)
+	size_t budget, placement_hook placement, void* cookie, int32 shownWidth, int32 shownHeight)
 {
 	if (paths == nullptr || frameWidth <= 0 || frameHeight <= 0)
 		return B_BAD_VALUE;
+	if (shownWidth <= 0 || shownHeight <= 0)
+		shownWidth = shownHeight = 0;
 	for (int32 i = 0; i < paths->CountItems(); i++) {
 		if (paths->ItemAt(i) == nullptr)
 			return B_BAD_VALUE;
@@ -414,7 +430,7 @@ status_t PictureReadAhead::Start(const BList* paths, int32 frameWidth, int32 fra
 	std::unique_ptr<Reading> reading;
 	try {
 		reading = std::make_unique<Reading>(*paths,
-			Frame{frameWidth, frameHeight, placement, cookie}, budget);
+			Frame{frameWidth, frameHeight, placement, cookie, shownWidth, shownHeight}, budget);
 	} catch (const std::bad_alloc&) {
 		return B_NO_MEMORY;
 	}

@@ -53,12 +53,16 @@ public:
 	// Starts reading the pictures at paths (C strings, copied here), in order, for frames of
 	// frameWidth x frameHeight pixels, ending a reading this thread started before. Given a
 	// placement (called on the workers, with cookie), a picture is also drawn as the loop will
-	// draw it (Painter::DrawAhead()), and keeps only that: the loop's drawing is a copy.
+	// draw it (Painter::DrawAhead()), and keeps only that: the loop's drawing is a copy. Given
+	// the size each frame is then shown at whole on the screen (a preview), a drawing that
+	// covers the frame is also drawn as the screen will draw that frame (DrawnPixels::shown):
+	// showing a frame that is a copy of it (kBitmapChangedOnlyByViews) is a copy too.
 	// B_BAD_VALUE for a NULL list, a NULL path or a frame without pixels, B_NO_MEMORY; B_BUSY
 	// while another thread's reading is on (one reading at a time: that thread then reads its
 	// own pictures).
 	static status_t Start(const BList* paths, int32 frameWidth, int32 frameHeight,
-		size_t budget = kDefaultBudget, placement_hook placement = NULL, void* cookie = NULL);
+		size_t budget = kDefaultBudget, placement_hook placement = NULL, void* cookie = NULL,
+		int32 shownWidth = 0, int32 shownHeight = 0);
 
 	// Ends the reading the calling thread started: readings not begun are dropped, those under
 	// way are waited for, and every picture not taken is deleted. Nothing of it is left.

@@ -11,6 +11,7 @@
 #include <Bitmap.h>
 #include <DeferredPixels.h>
 #include <List.h>
+#include <Painter.h>
 #include <PictureReadAhead.h>
 #include <TranslationUtils.h>
 #include <TranslatorRoster.h>
@@ -223,6 +224,123 @@ TEST(ReadAheadPlacement, APictureDrawnAheadIsTheFrameItsFileMakes)
 			EXPECT_EQ(DeferredPixels::Pending(picture.get()), nullptr);
 			const Difference again = Compare(Placed(picture.get(), placement), own[i]);
 			EXPECT_LT(again.mean, 3.0);
+		}
+		PictureReadAhead::Stop();
+	}
+}
+
+// The screen as a window's view draws a frame into it: with the screen's filter, at (at) in a
+// white surface of 100 x 80.
+std::vector<uint8> Shown(const BBitmap* frame, BRect at)
+{
+	BBitmap screen(BRect(0, 0, 99, 79), B_BITMAP_CLEAR_TO_WHITE, B_RGB32);
+	Painter painter;
+	painter.SetScaleFilter(Painter::kScreenFilter);
+	EXPECT_EQ(painter.Attach(&screen), B_OK);
+	EXPECT_EQ(painter.DrawBitmap(frame, frame->Bounds(), at), B_OK);
+	painter.Detach();
+	return PixelsOf(screen);
+}
+
+// The same frame's pixels in a bitmap of their own, which nothing is known of.
+std::unique_ptr<BBitmap> PlainCopy(const BBitmap* frame)
+{
+	auto copy = std::make_unique<BBitmap>(frame->Bounds(), B_RGB32);
+	EXPECT_EQ(copy->ImportBits(frame->Bits(), frame->BitsLength(), frame->BytesPerRow(), 0,
+				  B_RGB32),
+		B_OK);
+	return copy;
+}
+
+TEST(ReadAheadPlacement, AFrameThatIsAPictureDrawnAheadIsShownAsItsOwnPixelsWouldBe)
+{
+	StartVips();
+	TempFolder folder;
+	const JpegCoding k420{"4:2:0", 2, 2, false, false};
+	const std::string path = folder.File("shown.jpg");
+	WriteJpeg(path, Detailed(1003, 757), 1003, 757, k420);
+	// The preview's size, and where on the screen it is: a shrink of 2.4 each way.
+	const int32 shownWidth = 67, shownHeight = 50;
+	const BRect at(13, 7, 13 + shownWidth - 1, 7 + shownHeight - 1);
+	const struct {
+		int32 placement;
+		bool coversTheFrame;
+	} cases[] = {{kPlaceStretch, true}, {kPlaceFill, true}, {kPlaceFit, false}};
+	for (const auto& c : cases) {
+		SCOPED_TRACE("placement " + std::to_string(c.placement));
+		BList list;
+		for (int i = 0; i < 2; i++)
+			list.AddItem(const_cast<char*>(path.c_str()));
+		int32 hookPlacement = c.placement;
+		ASSERT_EQ(PictureReadAhead::Start(&list, kFrameWidth, kFrameHeight,
+					  PictureReadAhead::kDefaultBudget, PlaceAs, &hookPlacement, shownWidth,
+					  shownHeight),
+			B_OK);
+		// The render's frame, and one whose owner may write its bits.
+		for (const bool promised : {true, false}) {
+			SCOPED_TRACE(promised ? "changed only by views" : "any frame");
+			BBitmap frame(BRect(0, 0, kFrameWidth - 1, kFrameHeight - 1),
+				B_BITMAP_ACCEPTS_VIEWS | (promised ? BPrivate::kBitmapChangedOnlyByViews : 0),
+				B_RGB32);
+			BView* view = new BView(frame.Bounds(), "frame", B_FOLLOW_NONE, B_WILL_DRAW);
+			frame.AddChild(view);
+			std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(path.c_str()));
+			ASSERT_NE(picture, nullptr);
+			frame.Lock();
+			PicturePlacer(c.placement).Draw(view, picture.get(), view->Bounds());
+			view->Sync();
+			frame.Unlock();
+
+			const std::shared_ptr<const BPrivate::DrawnPixels> copy
+				= BPrivate::drawn_copy(&frame);
+			EXPECT_EQ(copy != nullptr, promised && c.coversTheFrame);
+			if (copy != nullptr) {
+				// Shown from the drawing the reader made for the screen, not shrunk here.
+				ASSERT_NE(copy->shown, nullptr);
+				EXPECT_EQ(copy->shown->width, shownWidth);
+				EXPECT_EQ(copy->shown->height, shownHeight);
+			}
+			// Byte for byte what the screen makes of the frame's pixels.
+			const std::vector<uint8> before = Shown(&frame, at);
+			EXPECT_EQ(before, Shown(PlainCopy(&frame).get(), at));
+
+			// Anything drawn into it after, also by a painter that copied the picture's drawing
+			// over it again first, and it is shown as it is now.
+			{
+				const PicturePlacer placer(c.placement);
+				Painter painter;
+				ASSERT_EQ(painter.Attach(&frame), B_OK);
+				painter.DrawBitmap(picture.get(), placer.Source(picture->Bounds(), frame.Bounds()),
+					placer.Destination(picture->Bounds(), frame.Bounds()));
+				EXPECT_EQ(BPrivate::drawn_copy(&frame) != nullptr, copy != nullptr);
+				painter.SetHighColor(rgb_color{200, 10, 10, 255});
+				painter.FillRect(BRect(40, 30, 42, 32));
+			}
+			picture.reset();
+			EXPECT_EQ(BPrivate::drawn_copy(&frame), nullptr);
+			const std::vector<uint8> drawnOver = Shown(&frame, at);
+			EXPECT_NE(drawnOver, before);
+			EXPECT_EQ(drawnOver, Shown(PlainCopy(&frame).get(), at));
+
+			// Its bits written by its owner: imported, or, for a frame that did not promise
+			// otherwise, written where Bits() points.
+			const uint32 blue = 0xff0000c8;
+			if (promised) {
+				std::vector<uint32> row(size_t(kFrameWidth), blue);
+				ASSERT_EQ(frame.ImportBits(row.data(), kFrameWidth * 4, frame.BytesPerRow(),
+							  frame.BytesPerRow() * 60, B_RGB32),
+					B_OK);
+			} else {
+				uint32* bits = static_cast<uint32*>(frame.Bits());
+				std::fill(bits + size_t(60) * size_t(kFrameWidth),
+					bits + size_t(61) * size_t(kFrameWidth), blue);
+			}
+			const std::vector<uint8> written = Shown(&frame, at);
+			EXPECT_NE(written, drawnOver);
+			EXPECT_EQ(written, Shown(PlainCopy(&frame).get(), at));
+
+			frame.RemoveChild(view);
+			delete view;
 		}
 		PictureReadAhead::Stop();
 	}
