@@ -1,12 +1,16 @@
 #include <Bitmap.h>
+#include <DeferredPixels.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -101,6 +105,37 @@ TEST(Bitmap, ImportBitsOfOwnSpaceOnly)
 	EXPECT_EQ(bitmap.ImportBits(pixels, 8, 8, 0, B_CMAP8), B_BAD_VALUE);
 	EXPECT_EQ(bitmap.ImportBits(nullptr, 8, 8, 0, B_RGB32), B_BAD_VALUE);
 	EXPECT_EQ(bitmap.ImportBits(pixels, 100, 8, 4, B_RGB32), B_OK);  // clipped to the bits
+}
+
+// The process's resident memory, in bytes.
+int64_t ResidentBytes()
+{
+	std::ifstream status("/proc/self/status");
+	std::string key;
+	int64_t kilobytes = 0;
+	while (status >> key) {
+		if (key == "VmRSS:" && status >> kilobytes)
+			return kilobytes * 1024;
+	}
+	return 0;
+}
+
+// A render keeps a preview-sized drawing for every picture read ahead: written all over, such
+// pixels take about their own size, not a huge page each.
+TEST(PicturePixels, SmallOnesTakeAboutTheirSize)
+{
+	constexpr int kCount = 32;
+	constexpr int32 kWidth = 320, kHeight = 240;
+	const int64_t before = ResidentBytes();
+	std::vector<std::unique_ptr<BPrivate::PicturePixels>> all;
+	for (int i = 0; i < kCount; i++) {
+		all.push_back(std::make_unique<BPrivate::PicturePixels>(kWidth, kHeight));
+		ASSERT_NE(all.back()->pixels, nullptr);
+		std::fill(all.back()->pixels, all.back()->pixels + kWidth * kHeight, uint32(i));
+	}
+	const int64_t grown = ResidentBytes() - before;
+	const int64_t theirs = int64_t(kCount) * kWidth * kHeight * 4;
+	EXPECT_LT(grown, 2 * theirs) << "grew " << grown << " bytes for " << theirs;
 }
 
 }  // namespace
