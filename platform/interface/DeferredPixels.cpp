@@ -3,7 +3,6 @@
 #include <Bitmap.h>
 #include <LargeMemory.h>
 
-#include <cstdlib>
 #include <new>
 
 namespace BPrivate {
@@ -16,24 +15,13 @@ PicturePixels::PicturePixels(int32 width, int32 height)
 {
 	if (width <= 0 || height <= 0)
 		return;
-	const size_t length = size_t(bytesPerRow) * size_t(height);
-	// A small picture's pixels (a preview's, a thumbnail's) from the heap: a mapping of their own
-	// is a huge page, 2 MB of memory for a few hundred kilobytes.
-	if (length < kLargeMemory) {
-		constexpr size_t kAlignment = 64;
-		pixels = static_cast<uint32*>(
-			std::aligned_alloc(kAlignment, (length + kAlignment - 1) / kAlignment * kAlignment));
-		return;
-	}
-	pixels = static_cast<uint32*>(allocate_large(length, false, &fMapped));
+	pixels = static_cast<uint32*>(
+		allocate_large(size_t(bytesPerRow) * size_t(height), false, &fMapped));
 }
 
 PicturePixels::~PicturePixels()
 {
-	if (fMapped == 0)
-		std::free(pixels);
-	else
-		free_large(pixels, fMapped, false);
+	free_large(pixels, fMapped, false);
 }
 
 DeferredPixels::~DeferredPixels() = default;

@@ -25,9 +25,9 @@ namespace BPrivate {
 
 // Pixels, B_RGB32, width x height, in memory not cleared: whoever makes them writes all of it
 // (pixels NULL when it could not be had). A render makes and lets go of such pixels for every
-// picture it reads, on the workers and on the thread that renders: the memory of those of a
-// photo's size let go serves the next (LargeMemory.h), neither cleared by the kernel again nor
-// unmapped, which stops every core for the TLB; smaller ones come from the heap.
+// picture it reads, on the workers and on the thread that renders: the memory of those let go
+// serves the next (LargeMemory.h), neither cleared by the kernel again nor unmapped, which
+// stops every core for the TLB.
 struct PicturePixels {
 	PicturePixels(int32 width, int32 height);
 	~PicturePixels();

@@ -280,6 +280,35 @@ private:
 
 TapsCache sTaps;
 
+// The memory of halved sources, taken for one scale and given back after, the last few kept for
+// the next, whichever thread scales: a render's preview shrinks one frame after another, and the
+// readers draw pictures for the screen on every worker, which must not each keep their own.
+class HalvesMemory {
+public:
+	std::vector<uint8> Take()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		return fCount > 0 ? std::move(fKept[--fCount]) : std::vector<uint8>();
+	}
+
+	// Memory not kept is freed on return, after the lock.
+	void Give(std::vector<uint8> memory)
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		if (fCount < kKept)
+			fKept[fCount++] = std::move(memory);
+	}
+
+private:
+	// Two levels of halving for one scale at a time.
+	static constexpr size_t kKept = 2;
+	std::mutex fLock;
+	std::vector<uint8> fKept[kKept];
+	size_t fCount = 0;
+};
+
+HalvesMemory sHalves;
+
 #if defined(SCALER_AVX2)
 // Whether the processor has AVX2: the passes then take twice the bytes a step, with the same
 // arithmetic, so that the pixels are the same either way.
@@ -744,15 +773,12 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 	}
 
 	// The mean of an area is the mean of its halves' means: while the source is twice the
-	// output each way, it is halved first, which costs a little more than reading it once
-	// (two levels kept per thread, used in turn, so that nothing is allocated again).
+	// output each way, it is halved first, which costs a little more than reading it once.
 	if (HalvesFirst(srcLeft, srcTop, srcRight, srcBottom, dstWidth, dstHeight, filter)
 		&& alpha == ScaleAlpha::kOpaque) {
 		if (partial)
 			return B_BAD_VALUE;
-		thread_local std::vector<uint8> levels[2];
-		thread_local unsigned level = 0;
-		std::vector<uint8>& memory = levels[level++ % 2];
+		std::vector<uint8> memory = sHalves.Take();
 		const int32 x0 = int32(std::floor(srcLeft));
 		const int32 y0 = int32(std::floor(srcTop));
 		ScaleSource half;
@@ -760,13 +786,12 @@ status_t scale_pixels(const ScaleSource& source, double srcLeft, double srcTop, 
 			Halve(source, x0, y0, int32(std::ceil(srcRight)), int32(std::ceil(srcBottom)),
 				memory, half);
 		} catch (const std::bad_alloc&) {
-			level--;
 			return B_NO_MEMORY;
 		}
 		const status_t status = scale_pixels(half, (srcLeft - x0) / 2, (srcTop - y0) / 2,
 			(srcRight - x0) / 2, (srcBottom - y0) / 2, dstWidth, dstHeight, window, out,
 			outBytesPerRow, alpha, filter);
-		level--;
+		sHalves.Give(std::move(memory));
 		return status;
 	}
 

@@ -1,5 +1,6 @@
 #include <LargeMemory.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -11,6 +12,7 @@ namespace BPrivate {
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kSmallPage = size_t(4) << 10;
 // Enough for the pictures a render frees between two reads of the same size, not so much that
 // an idle program holds a lot.
 constexpr size_t kMostKept = 4;
@@ -43,11 +45,21 @@ void* MapAligned(size_t rounded)
 	return aligned;
 }
 
+// Less than a huge page is mapped in small pages, of about its own size: rounded up to a huge
+// page, the first touch would take 2 MB for a preview's few hundred kilobytes.
+void* MapSmall(size_t rounded)
+{
+	void* mapped = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+		-1, 0);
+	return mapped != MAP_FAILED ? mapped : nullptr;
+}
+
 }  // namespace
 
 void* allocate_large(size_t length, bool cleared, size_t* mapped)
 {
-	const size_t rounded = (length + kHugePage - 1) / kHugePage * kHugePage;
+	const size_t page = length < kHugePage ? kSmallPage : kHugePage;
+	const size_t rounded = (std::max<size_t>(length, 1) + page - 1) / page * page;
 	void* memory = nullptr;
 	if (!cleared) {
 		std::lock_guard<std::mutex> lock(sLock);
@@ -60,8 +72,8 @@ void* allocate_large(size_t length, bool cleared, size_t* mapped)
 			}
 		}
 	}
-	if (memory == nullptr)
-		memory = MapAligned(rounded);  // zero as the kernel hands it out
+	if (memory == nullptr)  // zero as the kernel hands it out
+		memory = rounded < kHugePage ? MapSmall(rounded) : MapAligned(rounded);
 	if (memory != nullptr)
 		*mapped = rounded;
 	return memory;

@@ -14,8 +14,9 @@
 
 namespace BPrivate {
 
-// Memory of at least length bytes, aligned to a huge page; the length of what was mapped (length
-// rounded up to huge pages) in *mapped, which frees it. Cleared: all zero, a fresh mapping; not:
+// Memory of at least length bytes, aligned to a huge page (less than a huge page: to a page, in
+// small pages); the length of what was mapped (length rounded up to those pages) in *mapped,
+// which frees it. Cleared: all zero, a fresh mapping; not:
 // what it holds is undefined (the caller writes all it reads), and it may be memory let go
 // before. NULL when there is no memory for it.
 void* allocate_large(size_t length, bool cleared, size_t* mapped);
