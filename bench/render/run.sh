@@ -337,19 +337,38 @@ j4_samples() {  # click time: Frameloom's resident memory and the size of the mo
   until [ -e "$work/$sampled_name" ] || ! kill -0 "$program" 2>/dev/null; do
     size=$(movie_in_progress_size)
     echo "$(seconds_since "$1") $size $(status_kb "$program" VmRSS)" >>"$work/samples"
-    # Often at first, to catch the 100th picture; then every second.
-    if awk -v t="$(seconds_since "$1")" 'BEGIN { exit !(t < 3) }'; then sleep 0.02; else sleep 1; fi
+    # Often at first, to catch the 100th picture; then ten times a second.
+    if awk -v t="$(seconds_since "$1")" 'BEGIN { exit !(t < 3) }'; then sleep 0.02; else sleep 0.1; fi
   done
 }
 # The picture a sample was taken at, from how much of the movie was written by then: the
-# resident memory's growth from the 100th picture to the last.
+# resident memory's growth from the 100th picture to the last. The pictures held ahead change
+# from one moment to the next (by 20 MB within a second of J5), so each level is the median of
+# the samples over a twentieth of the pictures (at least 100): from the first from the 100th
+# picture on to the last one, and the highest between.
 growth_from_samples() {  # final-bytes pictures
   awk -v final="$1" -v pictures="$2" '
+    function median(k,   i, j, m, v, tmp) {
+      m = count[k]
+      for (i = 1; i <= m; i++) v[i] = rss[k, i]
+      for (i = 2; i <= m; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) {
+        tmp = v[j]; v[j] = v[j - 1]; v[j - 1] = tmp
+      }
+      return m % 2 ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2
+    }
+    BEGIN { span = pictures / 20; if (span < 100) span = 100 }
     { n = $2 / final * pictures }
-    n >= 100 && !at { at = 1; from = $3; t = $1 }
-    at { last = $3; if ($3 > most) most = $3 }
-    END { printf "%.1f MB (most %.1f MB) from the 100th picture at %.1f s to the last",
-      (last - from) / 1024, (most - from) / 1024, t }' "$work/samples"
+    n >= 100 {
+      k = int((n - 100) / span); rss[k, ++count[k]] = $3
+      if (!seen++) { t = $1; first = k }
+      if (k > last) last = k
+    }
+    END {
+      if (!seen) { print "not measured: no sample after the 100th picture"; exit }
+      from = median(first); most = from; end = from
+      for (k = first + 1; k <= last; k++) if (k in count) { m = median(k); if (m > most) most = m; end = m }
+      printf "%.1f MB (most %.1f MB) from the 100th picture at %.1f s to the last (medians over %d pictures)",
+        (end - from) / 1024, (most - from) / 1024, t, span }' "$work/samples"
 }
 if [[ $jobs == *" J4 "* ]]; then
   if [ ! -s "$data/j4/09999.png" ]; then
