@@ -884,27 +884,41 @@ std::shared_ptr<BPrivate::DrawnPixels> Painter::DrawAhead(const BPrivate::DrawnP
 {
 	if (drawn.pixels == nullptr || width <= 0 || height <= 0)
 		return nullptr;
-	std::shared_ptr<BPrivate::DrawnPixels> shown;
-	try {
-		shown = std::make_shared<BPrivate::DrawnPixels>(width, height);
-	} catch (const std::bad_alloc&) {
-		return nullptr;
-	}
 	Painter painter;
-	painter.SetScaleFilter(fScaleFilter);
+	std::shared_ptr<BPrivate::DrawnPixels> shown = StartDrawing(width, height, painter);
 	const BRect src(0, 0, drawn.width - 1, drawn.height - 1);
-	if (shown->pixels == nullptr
-		|| painter.Attach(shown->pixels, width, height, shown->bytesPerRow, B_RGB32) != B_OK
+	if (!shown
 		|| painter.DrawPixels(drawn.pixels, drawn.width, drawn.height, drawn.bytesPerRow,
 			   B_RGB32, src, BRect(0, 0, width - 1, height - 1)) != B_OK)
 		return nullptr;
 	painter.Detach();
-	shown->srcLeft = src.left;
-	shown->srcTop = src.top;
-	shown->srcRight = src.right;
-	shown->srcBottom = src.bottom;
-	shown->filter = int32(fScaleFilter);
+	FinishDrawing(*shown, src);
 	return shown;
+}
+
+std::shared_ptr<BPrivate::DrawnPixels> Painter::StartDrawing(int32 width, int32 height,
+	Painter& painter) const
+{
+	std::shared_ptr<BPrivate::DrawnPixels> drawn;
+	try {
+		drawn = std::make_shared<BPrivate::DrawnPixels>(width, height);
+	} catch (const std::bad_alloc&) {
+		return nullptr;
+	}
+	painter.SetScaleFilter(fScaleFilter);
+	if (drawn->pixels == nullptr
+		|| painter.Attach(drawn->pixels, width, height, drawn->bytesPerRow, B_RGB32) != B_OK)
+		return nullptr;
+	return drawn;
+}
+
+void Painter::FinishDrawing(BPrivate::DrawnPixels& drawn, BRect src) const
+{
+	drawn.srcLeft = src.left;
+	drawn.srcTop = src.top;
+	drawn.srcRight = src.right;
+	drawn.srcBottom = src.bottom;
+	drawn.filter = int32(fScaleFilter);
 }
 
 std::shared_ptr<BPrivate::DrawnPixels> Painter::DrawAhead(const BBitmap* bitmap, BRect src,
@@ -920,16 +934,9 @@ std::shared_ptr<BPrivate::DrawnPixels> Painter::DrawAhead(const BBitmap* bitmap,
 	if (src.left < 0 || src.top < 0 || double(src.right) + 1 > bitmap->PixelWidth()
 		|| double(src.bottom) + 1 > bitmap->PixelHeight())
 		return nullptr;
-	std::shared_ptr<BPrivate::DrawnPixels> drawn;
-	try {
-		drawn = std::make_shared<BPrivate::DrawnPixels>(width, height);
-	} catch (const std::bad_alloc&) {
-		return nullptr;
-	}
 	Painter painter;
-	painter.SetScaleFilter(fScaleFilter);
-	if (drawn->pixels == nullptr
-		|| painter.Attach(drawn->pixels, width, height, drawn->bytesPerRow, B_RGB32) != B_OK)
+	std::shared_ptr<BPrivate::DrawnPixels> drawn = StartDrawing(width, height, painter);
+	if (!drawn)
 		return nullptr;
 	const BRect dst(0, 0, width - 1, height - 1);
 	// A picture that makes its rows a band at a time is drawn so, unless it keeps a reduction
@@ -963,11 +970,7 @@ std::shared_ptr<BPrivate::DrawnPixels> Painter::DrawAhead(const BBitmap* bitmap,
 	painter.Detach();
 	if (status != B_OK)
 		return nullptr;
-	drawn->srcLeft = src.left;
-	drawn->srcTop = src.top;
-	drawn->srcRight = src.right;
-	drawn->srcBottom = src.bottom;
-	drawn->filter = int32(fScaleFilter);
+	FinishDrawing(*drawn, src);
 	return drawn;
 }
 

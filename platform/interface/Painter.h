@@ -188,6 +188,11 @@ private:
 	// kBitmapChangedOnlyByViews is what that bitmap is a copy of, until the next drawing into it.
 	bool CopyDrawn(const std::shared_ptr<const BPrivate::DrawnPixels>& drawn, BRect src,
 		BRect dst);
+	// A drawing ahead of width x height pixels, painter attached to it with this painter's
+	// filter (NULL for no memory); and, once drawn, what it was drawn from: the part src.
+	std::shared_ptr<BPrivate::DrawnPixels> StartDrawing(int32 width, int32 height,
+		Painter& painter) const;
+	void FinishDrawing(BPrivate::DrawnPixels& drawn, BRect src) const;
 	std::shared_ptr<const BPrivate::ReducedPixels> ReducedFor(
 		BPrivate::DeferredPixels& deferred, BRect src, BRect dst) const;
 	static BRect OnReducedGrid(BRect src, int32 scale, int32 offsetX, int32 offsetY);
