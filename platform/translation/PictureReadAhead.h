@@ -14,7 +14,9 @@
 // (RereadPixels.h): drawn so, or at that size or smaller, it is as it was read, and its whole
 // pixels, should they be asked for, are read from its file again, or made from the pixels kept
 // when the file no longer holds that picture's size. Any other picture is read as it is at the
-// time of its reading: a file changed or removed after that is given as it was read.
+// time of its reading: a file changed or removed after that is given as it was read. A drawing
+// that covers the frame is also drawn as the screen will show that frame, when the program says
+// at what size (its preview), so that showing it is a copy too.
 //
 // How far ahead it reads is bounded by memory, not by a count of pictures: the pictures read and
 // not yet taken (a JPEG counted by the pixels it keeps), and those being read (counted at the
