@@ -630,6 +630,24 @@ void CompactBlocks::Expand(JDIMENSION row, JBLOCK* out, bool onlyDc) const
 
 // Puts a row's compact bytes in place of what it had, in chunks: its own first, given back and
 // taken again.
+void CompactBlocks::LetGo(JDIMENSION before)
+{
+	if (fOwner != nullptr || fWide != nullptr || !fRealized)
+		return;
+	before = std::min(before, fRows);
+	// The rows libjpeg still works on stay.
+	if (fWindowRows != 0)
+		before = std::min(before, fWindowStart);
+	for (; fLetGo < before; fLetGo++) {
+		Slot& slot = fSlots[fLetGo];
+		const uint32* chunks = &fChunkOf[size_t(fLetGo) * fChunksPerRow];
+		for (uint32 k = 0; k < slot.chunks; k++)
+			fFreeChunks.push_back(chunks[k]);
+		slot = Slot{};
+		std::vector<Aside>().swap(fAside[fLetGo]);
+	}
+}
+
 void CompactBlocks::Put(JDIMENSION row, const uint8* encoded, size_t bytes)
 {
 	CompactBlocks& store = Store();
@@ -728,6 +746,13 @@ void CoefficientStore::Finish()
 {
 	for (const std::unique_ptr<CompactBlocks>& blocks : fArrays)
 		blocks->WriteBack();
+}
+
+CompactBlocks* CoefficientStore::BlocksOf(int component) const
+{
+	if (component < 0 || size_t(component) >= fArrays.size() || !fArrays[size_t(component)]->Realized())
+		return nullptr;
+	return fArrays[size_t(component)].get();
 }
 
 const CompactBlocks* CoefficientStore::Blocks(jvirt_barray_ptr array) const

@@ -50,6 +50,11 @@ public:
 	// The same for a whole row: BlocksPerRow() blocks of 64 coefficients into blocks.
 	void LoadRow(JDIMENSION row, int16* blocks) const;
 
+	// Lets go of the AC coefficients of the compact rows before row `before`, which no one reads
+	// again (a picture decoded a band at a time into its drawing): their memory takes the next
+	// rows. A row let go reads as its DC coefficients alone. Nothing for wide blocks or a window.
+	void LetGo(JDIMENSION before);
+
 private:
 	friend class CoefficientStore;
 
@@ -106,6 +111,8 @@ private:
 	std::vector<Slot> fSlots;
 	int16* fDc = nullptr;
 	std::vector<std::vector<Aside>> fAside;
+	// The rows before this have been let go.
+	JDIMENSION fLetGo = 0;
 	// A row made compact before it is put in place (the writer's own).
 	std::vector<uint8> fEncoded;
 	// What libjpeg works on: whole blocks (64 coefficients each) of rows [fWindowStart,
@@ -146,6 +153,9 @@ public:
 
 	// The store behind one of the arrays jpeg_read_coefficients returned, or NULL.
 	const CompactBlocks* Blocks(jvirt_barray_ptr array) const;
+	// The store of a component's array, by index (libjpeg asks for them in the components'
+	// order), once they exist; NULL otherwise.
+	CompactBlocks* BlocksOf(int component) const;
 
 private:
 	static jvirt_barray_ptr Request(j_common_ptr info, int pool, boolean preZero,

@@ -11,7 +11,9 @@
 
 #include <jpeglib.h>
 #include <jerror.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace BPrivate {
 
@@ -22,6 +24,9 @@ namespace {
 constexpr size_t kDecoderSlack = size_t(16) << 20;
 // Bytes a row of the file is read in; libjpeg asks for a few kilobytes at a time.
 constexpr size_t kFileBuffer = size_t(64) << 10;
+// The same for a picture decoded as it is drawn, which stops only when it needs more of the
+// file: the rows it decodes past the drawing's are held until the next band.
+constexpr size_t kStreamBuffer = size_t(16) << 10;
 // The coefficients block smoothing of a progressive picture looks at (libjpeg-turbo smooths
 // with the first ten): when any of them is not fully refined, libjpeg's pixels are smoothed.
 constexpr int kSmoothedCoefficients = 10;
@@ -95,9 +100,91 @@ bool Refined(const jpeg_decompress_struct& info, int c, int first, int last)
 	return true;
 }
 
+// A file read through a descriptor of its own, in pieces as libjpeg's own file source reads it,
+// that stops libjpeg's decoding once `until` rows of MCUs are decoded: libjpeg then keeps its
+// place (the bytes it has not taken stay where they are) and goes on from there when asked again.
+struct StreamSource {
+	jpeg_source_mgr pub{};  // first: libjpeg hands back a pointer to it
+	int fd = -1;
+	uint64 offset = 0;
+	bool started = false;
+	JDIMENSION until = ~JDIMENSION(0);
+	std::vector<JOCTET> buffer;
+
+	~StreamSource()
+	{
+		Close();
+	}
+
+	void Close()
+	{
+		if (fd >= 0)
+			close(fd);
+		fd = -1;
+	}
+};
+
+StreamSource& SourceOf(j_decompress_ptr info)
+{
+	return *reinterpret_cast<StreamSource*>(info->src);
+}
+
+void StreamStart(j_decompress_ptr info)
+{
+	SourceOf(info).started = false;
+}
+
+boolean StreamFill(j_decompress_ptr info)
+{
+	StreamSource& source = SourceOf(info);
+	if (info->input_iMCU_row >= source.until)
+		return FALSE;
+	ssize_t got;
+	do {
+		got = pread(source.fd, source.buffer.data(), source.buffer.size(), off_t(source.offset));
+	} while (got < 0 && errno == EINTR);
+	if (got <= 0) {
+		// As libjpeg's file source: the end of the file where more was expected.
+		if (!source.started)
+			ERREXIT(info, JERR_INPUT_EMPTY);
+		WARNMS(info, JWRN_JPEG_EOF);
+		source.buffer[0] = JOCTET(0xFF);
+		source.buffer[1] = JOCTET(JPEG_EOI);
+		got = 2;
+	} else {
+		source.offset += uint64(got);
+	}
+	source.started = true;
+	source.pub.next_input_byte = source.buffer.data();
+	source.pub.bytes_in_buffer = size_t(got);
+	return TRUE;
+}
+
+void StreamSkip(j_decompress_ptr info, long count)
+{
+	StreamSource& source = SourceOf(info);
+	if (count <= 0)
+		return;
+	while (size_t(count) > source.pub.bytes_in_buffer) {
+		count -= long(source.pub.bytes_in_buffer);
+		// Skipping a marker's data is not decoding: it goes on whatever `until` says.
+		const JDIMENSION until = source.until;
+		source.until = ~JDIMENSION(0);
+		StreamFill(info);
+		source.until = until;
+	}
+	source.pub.next_input_byte += count;
+	source.pub.bytes_in_buffer -= size_t(count);
+}
+
+void StreamEnd(j_decompress_ptr)
+{
+}
+
 }  // namespace
 
 struct JpegCoefficients::Decoder : Reading {
+	StreamSource source;
 };
 
 // One colour component's AC scans, read on a worker into the main store (or, when no worker
@@ -117,7 +204,7 @@ JpegCoefficients::~JpegCoefficients()
 }
 
 status_t JpegCoefficients::Read(const char* path, size_t maxBytes, size_t compactAbove,
-	std::unique_ptr<JpegCoefficients>* coefficients, int32 finestScale)
+	std::unique_ptr<JpegCoefficients>* coefficients, int32 finestScale, bool streams)
 {
 	if (path == nullptr || coefficients == nullptr)
 		return B_BAD_VALUE;
@@ -135,7 +222,7 @@ status_t JpegCoefficients::Read(const char* path, size_t maxBytes, size_t compac
 			break;
 		}
 		try {
-			status = read->ReadFrom(file, maxBytes, compactAbove, split, finestScale);
+			status = read->ReadFrom(file, maxBytes, compactAbove, split, finestScale, streams);
 		} catch (const std::bad_alloc&) {
 			status = B_NO_MEMORY;
 		}
@@ -155,7 +242,7 @@ status_t JpegCoefficients::Read(const char* path, size_t maxBytes, size_t compac
 // libjpeg reports failures by a long jump back here: only plain values live in this function
 // between the jump's target and libjpeg's calls, and everything kept is a member.
 status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes, size_t compactAbove,
-	bool split, int32 finestScale)
+	bool split, int32 finestScale, bool streams)
 {
 	fDecoder = std::make_unique<Decoder>();
 	Decoder& decoder = *fDecoder;
@@ -180,10 +267,25 @@ status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes, size_t com
 
 	jpeg_create_decompress(&info);
 	decoder.created = true;
-	if (fSplit)
+	StreamSource& source = decoder.source;
+	if (fSplit) {
 		ReadStream(info, fileno(file), fSplit->main);
-	else
+	} else if (streams) {
+		// Read through a descriptor of its own, which outlives the file: the same bytes as
+		// libjpeg's own source reads, until it is asked to stop.
+		source.fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+		if (source.fd < 0)
+			return status_for_errno(errno);
+		source.buffer.resize(kStreamBuffer);
+		source.pub.init_source = StreamStart;
+		source.pub.fill_input_buffer = StreamFill;
+		source.pub.skip_input_data = StreamSkip;
+		source.pub.resync_to_restart = jpeg_resync_to_restart;
+		source.pub.term_source = StreamEnd;
+		info.src = &source.pub;
+	} else {
 		jpeg_stdio_src(&info, file);
+	}
 	jpeg_read_header(&info, TRUE);
 
 	// The coefficients take a block of 64 of them for every 8 x 8 samples of every component,
@@ -227,10 +329,20 @@ status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes, size_t com
 	decoder.store.Install(info, compact, fSplit ? StartColours : nullptr, this,
 		std::move(keeps));
 
+	// One sequential scan: its rows of MCUs come in order, each whole before the next, so its
+	// reading may stop after the first few and go on as they are needed.
+	fStreams = streams && !fSplit && compact && !info.progressive_mode
+		&& !jpeg_has_multiple_scans(&info);
+	if (fStreams)
+		source.until = 0;
 	jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
-	if (arrays == nullptr)
+	if (arrays == nullptr && !fStreams)
 		return fSplit ? kReadPlainly : B_ILLEGAL_DATA;
-	decoder.store.Finish();
+	if (arrays != nullptr) {
+		decoder.store.Finish();
+		fDecoded = true;
+		source.Close();
+	}
 	if (fSplit) {
 		JoinColours();
 		for (const std::unique_ptr<Colour>& colour : fColours) {
@@ -255,13 +367,70 @@ status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes, size_t com
 			for (int k = 0; k < DCTSIZE2; k++)
 				to.quant[k] = from.quant_table->quantval[k];
 		}
-		to.blocks = decoder.store.Blocks(arrays[c]);
+		to.blocks = arrays != nullptr ? decoder.store.Blocks(arrays[c])
+			: decoder.store.BlocksOf(c);
 		if (to.blocks == nullptr || to.blocks->BlocksPerRow() < from.width_in_blocks
 			|| to.blocks->Rows() < from.height_in_blocks)
 			return B_ILLEGAL_DATA;
 	}
 	fMakesPixels = CheckPixelSupport();
 	return B_OK;
+}
+
+int32 JpegCoefficients::Units() const
+{
+	return fDecoder ? int32(fDecoder->info.total_iMCU_rows) : 0;
+}
+
+int32 JpegCoefficients::DecodedUnits() const
+{
+	if (!fStreams || (fDecoded && fStreamStatus == B_OK))
+		return Units();
+	// Stopped by a fault: the rows before it are all there are.
+	return std::min(int32(fDecoder->info.input_iMCU_row), Units());
+}
+
+// libjpeg reports failures by a long jump back here: only plain values live in this function
+// between the jump's target and libjpeg's calls.
+status_t JpegCoefficients::Decode(int32 units)
+{
+	if (!fStreams || fDecoded)
+		return fStreamStatus;
+	Decoder& decoder = *fDecoder;
+	jpeg_decompress_struct& info = decoder.info;
+	if (units < Units() && int32(info.input_iMCU_row) >= units)
+		return B_OK;
+	if (setjmp(decoder.errors.jump) != 0) {
+		fStreamStatus = decoder.errors.pub.msg_code == JERR_OUT_OF_MEMORY
+			? B_NO_MEMORY : B_ILLEGAL_DATA;
+		EndStream();
+		return fStreamStatus;
+	}
+	decoder.source.until = units < Units() ? JDIMENSION(units) : ~JDIMENSION(0);
+	if (jpeg_read_coefficients(&info) != nullptr) {
+		decoder.store.Finish();
+		EndStream();
+	}
+	return B_OK;
+}
+
+void JpegCoefficients::EndStream()
+{
+	fDecoded = true;
+	fDecoder->source.Close();
+}
+
+void JpegCoefficients::LetGo(int32 units)
+{
+	if (!fStreams)
+		return;
+	// Rows not decoded yet go once they are: the stores let go of what they hold below it.
+	fLetGoUnits = std::max(fLetGoUnits, units);
+	const jpeg_decompress_struct& info = fDecoder->info;
+	for (int c = 0; c < info.num_components; c++) {
+		if (CompactBlocks* blocks = fDecoder->store.BlocksOf(c))
+			blocks->LetGo(JDIMENSION(fLetGoUnits) * JDIMENSION(info.comp_info[c].v_samp_factor));
+	}
 }
 
 namespace {

@@ -10,7 +10,8 @@
 //
 // The file is read to its end, so a picture that is cut short, or whose data libjpeg cannot
 // decode (an error anywhere in it, also after the last scan), fails here, as it fails when it is
-// decoded whole. Damage that libjpeg decodes past with a warning (corrupt data, a bad Huffman
+// decoded whole; only one read to be decoded as it is drawn (Read()'s streams) fails later, when
+// its reader reads it to its end. Damage that libjpeg decodes past with a warning (corrupt data, a bad Huffman
 // code, stray bytes before a marker: it carries on at the next marker) reads, as it does there.
 #ifndef JPEG_COEFFICIENTS_H
 #define JPEG_COEFFICIENTS_H
@@ -62,8 +63,29 @@ public:
 	// With libjpeg's arrays for them larger than compactAbove bytes they are kept compact, and
 	// then, given a finestScale of 2, 4 or 8, only as many of each block's coefficients as
 	// pixels at that fraction of the picture's size, or a smaller one, need (FinestScale()).
+	// Given streams, a picture of one sequential scan kept compact is read only as far as its
+	// first rows: the rest is decoded as its pixels are made (Decode()), and the rows made let
+	// go (LetGo()). It is known to be readable only once Decode() has read it to its end; only a
+	// reader that makes its pixels a band at a time, in order, and then reads it to its end asks
+	// for this. Any other picture is read whole, as without it (Streams() false).
 	static status_t Read(const char* path, size_t maxBytes, size_t compactAbove,
-		std::unique_ptr<JpegCoefficients>* coefficients, int32 finestScale = 1);
+		std::unique_ptr<JpegCoefficients>* coefficients, int32 finestScale = 1,
+		bool streams = false);
+
+	// Whether its coefficients are decoded as they are needed (Read()'s streams).
+	bool Streams() const { return fStreams; }
+	// Its rows of MCUs, and how many of them its store holds now (all once read to its end).
+	int32 Units() const;
+	int32 DecodedUnits() const;
+	// Whether its file has been read to its end, and found sound: always for one read whole.
+	bool ReadToEnd() const { return !fStreams || (fDecoded && fStreamStatus == B_OK); }
+	// Decodes its coefficients until at least `units` rows of MCUs are in its store, or (for
+	// Units() or more) to the end of its file: B_OK, or why it cannot be read, for good. Nothing
+	// for a picture read whole.
+	status_t Decode(int32 units);
+	// Lets go of the AC coefficients of its rows of MCUs before `units`; the first not let go.
+	void LetGo(int32 units);
+	int32 LetGoUnits() const { return fLetGoUnits; }
 
 	// The stored (not yet upright) size of the picture.
 	int32 Width() const { return fWidth; }
@@ -89,7 +111,8 @@ private:
 
 	JpegCoefficients();
 	status_t ReadFrom(std::FILE* file, size_t maxBytes, size_t compactAbove, bool split,
-		int32 finestScale);
+		int32 finestScale, bool streams);
+	void EndStream();
 	bool CheckPixelSupport() const;
 	static void StartColours(void* coefficients);
 	// Waits for the colours' readings (reading them here if no worker has begun them), or
@@ -109,6 +132,10 @@ private:
 	std::vector<Component> fComponents;
 	bool fMakesPixels = false;
 	int32 fFinestScale = 1;
+	bool fStreams = false;
+	bool fDecoded = false;
+	status_t fStreamStatus = B_OK;
+	int32 fLetGoUnits = 0;
 };
 
 }  // namespace BPrivate

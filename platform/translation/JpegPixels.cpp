@@ -16,6 +16,10 @@ namespace BPrivate {
 
 namespace {
 
+// A picture decoded as it is drawn is decoded so many rows of MCUs at a time, the rows no one
+// reads again let go between.
+constexpr int32 kUnitsAtATime = 8;
+
 static_assert(std::endian::native == std::endian::little,
 	"B_RGB32 pixels are written as 32-bit words 0xffRRGGBB");
 
@@ -268,6 +272,18 @@ status_t JpegPixels::MakePixels(uint8* bits, int32 bytesPerRow) const
 	return Make(1, reinterpret_cast<uint32*>(bits), bytesPerRow / 4);
 }
 
+status_t JpegPixels::FinishReading()
+{
+	// A few rows of MCUs at a time, so that the rest does not pile up.
+	while (!fCoefficients->ReadToEnd()) {
+		const int32 done = fCoefficients->DecodedUnits();
+		if (const status_t status = fCoefficients->Decode(done + kUnitsAtATime); status != B_OK)
+			return status;
+		fCoefficients->LetGo(fCoefficients->DecodedUnits());
+	}
+	return B_OK;
+}
+
 int32 JpegPixels::FinestScale() const
 {
 	return fCoefficients->FinestScale();
@@ -381,6 +397,26 @@ status_t JpegPixels::Make(int32 scale, uint32* pixels, ptrdiff_t rowPixels, int3
 		// colour interpolated between rows makes each band decode a row of blocks on either
 		// side, so there they are not too few.
 		job.unitsPerBand = std::clamp(CeilDiv(units, int64(threads)), scale == 1 ? 4 : 1, 8);
+		// Decoded as they are needed: these rows of MCUs (at full size, with one on either side
+		// for the colour between rows) now, and those above let go.
+		if (coefficients.Streams()) {
+			const int32 context = scale == 1 ? 1 : 0;
+			const int32 from = std::max(job.firstUnit - context, 0);
+			const int32 to = std::min(job.endUnit + context, job.units);
+			if (from < coefficients.LetGoUnits())
+				return B_NOT_ALLOWED;
+			// A few at a time, so that rows above a part drawn go as they come.
+			fCoefficients->LetGo(from);
+			while (fCoefficients->DecodedUnits() < to) {
+				const int32 done = fCoefficients->DecodedUnits();
+				if (const status_t decoded = fCoefficients->Decode(
+						std::min(to, done + kUnitsAtATime)); decoded != B_OK)
+					return decoded;
+				if (fCoefficients->DecodedUnits() <= done)
+					return B_ERROR;
+				fCoefficients->LetGo(from);
+			}
+		}
 		const int32 bands = CeilDiv(units, job.unitsPerBand);
 
 		std::atomic<int32> next = 0;

@@ -35,10 +35,18 @@ public:
 	// FinestScale()): finer ones, its whole pixels among them, fail with B_NOT_ALLOWED.
 	int32 FinestScale() const;
 
-	// A picture upright as stored makes its rows a row of MCUs at a time.
+	// A picture upright as stored makes its rows a row of MCUs at a time. One whose coefficients
+	// are decoded as they are needed (JpegCoefficients::Streams()) decodes them here, and lets
+	// go of the rows above: its rows are made once, in order, and after that nothing else.
 	int32 BandRows(int32 scale) const override;
 	status_t MakeRows(int32 scale, int32 first, int32 end, uint32* pixels,
 		ptrdiff_t rowPixels) const override;
+	// For such a picture, once its rows are made: reads its file to its end, letting go of what
+	// it decodes, and says whether it is readable (B_ILLEGAL_DATA when damaged or cut short, as
+	// reading it whole would have). B_OK for any other.
+	status_t FinishReading();
+	// Whether it is such a picture not yet read to its end.
+	bool Unfinished() const { return !fCoefficients->ReadToEnd(); }
 
 protected:
 	status_t MakeReduced(int32 scale, ReducedPixels& out) const override;

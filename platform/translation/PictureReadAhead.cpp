@@ -98,6 +98,10 @@ bool DrawAhead(BBitmap* bitmap, const std::shared_ptr<DeferredPixels>& deferred,
 	std::shared_ptr<DrawnPixels> drawn = Painter().DrawAhead(bitmap, source, width, height);
 	if (!drawn)
 		return false;
+	// Decoded as it was drawn: readable only once its file is read to its end.
+	if (JpegPixels* jpeg = dynamic_cast<JpegPixels*>(deferred.get());
+		jpeg != nullptr && jpeg->FinishReading() != B_OK)
+		return false;
 	// A drawing that covers the frame is the frame the loop shows: drawn here as the screen will
 	// draw it too, the loop's showing it is a copy.
 	size_t shownBytes = 0;
@@ -331,12 +335,14 @@ private:
 		return scale;
 	}
 
-	// Whether a picture still holds coefficients kept only for coarse pixels.
+	// Whether a picture still holds coefficients kept only for coarse pixels, or decoded only
+	// as far as its drawing went (its drawing could not be made, or its file is damaged further
+	// on).
 	static bool KeptCoarse(const BBitmap* bitmap)
 	{
 		const std::shared_ptr<DeferredPixels> deferred = DeferredPixels::Pending(bitmap);
 		const JpegPixels* jpeg = dynamic_cast<const JpegPixels*>(deferred.get());
-		return jpeg != nullptr && jpeg->FinestScale() > 1;
+		return jpeg != nullptr && (jpeg->FinestScale() > 1 || jpeg->Unfinished());
 	}
 
 	// On a worker, or on the thread that asks for the picture.
@@ -347,13 +353,15 @@ private:
 		// its drawing needs, and is kept as that drawing or that reduction.
 		BBitmap* bitmap;
 		{
-			ReadScale scale(FinestScale, this);
+			// Drawn ahead, a band at a time: a JPEG may be decoded as it is drawn.
+			ReadScale scale(FinestScale, this, fFrame.placement != nullptr);
 			bitmap = BTranslationUtils::GetBitmap(slot.path.c_str(),
 				BTranslatorRoster::Default());
 		}
 		Footprint footprint = Prepare(bitmap, slot.path, fFrame);
 		if (KeptCoarse(bitmap)) {
-			// Neither could be made (no memory for them): read whole, as any other reading.
+			// Neither could be made (no memory for them), or the file is damaged past what the
+			// drawing decoded: read whole, as any other reading, which says which.
 			delete bitmap;
 			bitmap = BTranslationUtils::GetBitmap(slot.path.c_str(),
 				BTranslatorRoster::Default());

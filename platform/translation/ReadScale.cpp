@@ -8,10 +8,11 @@ thread_local ReadScale* tInnermost = nullptr;
 
 }  // namespace
 
-ReadScale::ReadScale(scale_hook hook, void* cookie)
+ReadScale::ReadScale(scale_hook hook, void* cookie, bool streams)
 	:
 	fHook(hook),
 	fCookie(cookie),
+	fStreams(streams),
 	fOuter(tInnermost)
 {
 	tInnermost = this;
@@ -29,6 +30,11 @@ int32 ReadScale::For(int32 width, int32 height)
 		return 1;
 	const int32 answer = scale->fHook(width, height, scale->fCookie);
 	return answer == 2 || answer == 4 || answer == 8 ? answer : 1;
+}
+
+bool ReadScale::Streams()
+{
+	return tInnermost != nullptr && tInnermost->fStreams;
 }
 
 }  // namespace BPrivate

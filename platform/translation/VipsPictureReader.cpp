@@ -428,9 +428,11 @@ status_t ReadJpeg(const char* path, off_t fileSize, VipsImage* header, int32 ori
 	const bool turned = SwapsAxes(orientation);
 	const int32 width = vips_image_get_width(header), height = vips_image_get_height(header);
 	const int32 finestScale = ReadScale::For(turned ? height : width, turned ? width : height);
+	// Upright as stored, it can be made a band of rows at a time as it is decoded.
+	const bool streams = ReadScale::Streams() && orientation == 1;
 	std::unique_ptr<JpegCoefficients> coefficients;
 	const status_t status = JpegCoefficients::Read(path, maxBytes, kCompactJpegCoefficientBytes,
-		&coefficients, finestScale);
+		&coefficients, finestScale, streams);
 	if (status == B_UNSUPPORTED)
 		return B_OK;
 	if (status != B_OK)

@@ -617,4 +617,105 @@ TEST(DeferredJpeg, DrawnAheadABandAtATimeItIsTheDrawingFromAllOfIt)
 	}
 }
 
+// Large enough for its coefficients to be kept compact, which is what is decoded as it is drawn.
+constexpr int kLargeWidth = 1203;
+constexpr int kLargeHeight = 907;
+
+// The JPEG pending behind a bitmap.
+BPrivate::JpegPixels* JpegOf(const BBitmap* bitmap)
+{
+	return dynamic_cast<BPrivate::JpegPixels*>(BPrivate::DeferredPixels::Pending(bitmap).get());
+}
+
+// Read for a drawing made a band at a time (the read-ahead's way).
+std::unique_ptr<BBitmap> ReadStreaming(const std::string& path)
+{
+	BPrivate::ReadScale streams(nullptr, nullptr, true);
+	return std::unique_ptr<BBitmap>(BTranslationUtils::GetBitmap(path.c_str()));
+}
+
+bool SameDrawing(const BPrivate::DrawnPixels& a, const BPrivate::DrawnPixels& b)
+{
+	if (a.width != b.width || a.height != b.height)
+		return false;
+	for (int32 y = 0; y < a.height; y++) {
+		if (std::memcmp(reinterpret_cast<const uint8*>(a.pixels) + size_t(y) * size_t(a.bytesPerRow),
+				reinterpret_cast<const uint8*>(b.pixels) + size_t(y) * size_t(b.bytesPerRow),
+				size_t(a.width) * 4) != 0)
+			return false;
+	}
+	return true;
+}
+
+TEST(DeferredJpeg, DecodedAsItIsDrawnItIsTheSameDrawingHoldingLess)
+{
+	StartVips();
+	TempFolder folder;
+	struct Target {
+		BRect src;  // empty: the whole picture
+		int32 width, height;
+		int32 heldEighths;  // the most its coefficients may hold, in eighths of all of them
+	} const targets[] = {
+		{BRect(), 300, 226, 6},  // from a quarter: two bands of it
+		{BRect(), 640, 1000, 3},  // whole pixels, taller than the picture: eight bands
+		{BRect(100.5, 300.25, 1100, 600), 400, 150, 4},  // a part: rows above and below go
+	};
+	for (const JpegCoding& coding : {kCodings[0], kCodings[1], kCodings[2], kCodings[5]}) {
+		SCOPED_TRACE(coding.name);
+		const std::string path = folder.File(std::string("streamed ") + coding.name + ".jpg");
+		WriteJpeg(path, PhotoLike(kLargeWidth, kLargeHeight, 9), kLargeWidth, kLargeHeight,
+			coding);
+		for (const Target& t : targets) {
+			SCOPED_TRACE(std::to_string(t.width) + " x " + std::to_string(t.height));
+			std::unique_ptr<BBitmap> plain(BTranslationUtils::GetBitmap(path.c_str()));
+			std::unique_ptr<BBitmap> streamed = ReadStreaming(path);
+			ASSERT_NE(plain, nullptr);
+			ASSERT_NE(streamed, nullptr);
+			BPrivate::JpegPixels* jpeg = JpegOf(streamed.get());
+			ASSERT_NE(jpeg, nullptr);
+			// Read only as far as its first rows.
+			EXPECT_TRUE(jpeg->Unfinished());
+			const BRect src = t.src.IsValid() ? t.src : streamed->Bounds();
+			const std::shared_ptr<BPrivate::DrawnPixels> ours
+				= Painter().DrawAhead(streamed.get(), src, t.width, t.height);
+			ASSERT_NE(ours, nullptr);
+			EXPECT_EQ(jpeg->FinishReading(), B_OK);
+			EXPECT_FALSE(jpeg->Unfinished());
+			const std::shared_ptr<BPrivate::DrawnPixels> theirs
+				= Painter().DrawAhead(plain.get(), src, t.width, t.height);
+			ASSERT_NE(theirs, nullptr);
+			EXPECT_TRUE(SameDrawing(*ours, *theirs));
+			// The most its coefficients took, against all of them.
+			EXPECT_LE(jpeg->Bytes() * 8, JpegOf(plain.get())->Bytes() * size_t(t.heldEighths));
+		}
+	}
+}
+
+TEST(DeferredJpeg, DecodedAsItIsDrawnADamagedFileIsFoundAtItsEnd)
+{
+	StartVips();
+	TempFolder folder;
+	const std::string whole = folder.File("whole.jpg");
+	WriteJpeg(whole, PhotoLike(kLargeWidth, kLargeHeight, 4), kLargeWidth, kLargeHeight,
+		kCodings[2]);
+	std::vector<char> bytes = ReadFile(whole);
+	// Cut short in its last fifth: below the part drawn.
+	const std::string cut = folder.File("cut.jpg");
+	WriteFile(cut, std::vector<char>(bytes.begin(), bytes.begin() + bytes.size() * 4 / 5));
+	// Read whole, it is refused.
+	EXPECT_EQ(std::unique_ptr<BBitmap>(BTranslationUtils::GetBitmap(cut.c_str())), nullptr);
+	std::unique_ptr<BBitmap> streamed = ReadStreaming(cut);
+	ASSERT_NE(streamed, nullptr);
+	BPrivate::JpegPixels* jpeg = JpegOf(streamed.get());
+	ASSERT_NE(jpeg, nullptr);
+	const BRect top(0, 0, kLargeWidth - 1, kLargeHeight / 3);
+	EXPECT_NE(Painter().DrawAhead(streamed.get(), top, 200, 50), nullptr);
+	EXPECT_EQ(jpeg->FinishReading(), B_ILLEGAL_DATA);
+	EXPECT_TRUE(jpeg->Unfinished());
+	// Drawn where the file is cut, the drawing fails.
+	std::unique_ptr<BBitmap> again = ReadStreaming(cut);
+	ASSERT_NE(again, nullptr);
+	EXPECT_EQ(Painter().DrawAhead(again.get(), again->Bounds(), 300, 226), nullptr);
+}
+
 }  // namespace

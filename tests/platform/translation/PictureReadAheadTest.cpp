@@ -148,6 +148,15 @@ protected:
 	TempFolder fFolder;
 };
 
+// A placement that draws the top third of a picture over the whole frame.
+bool TopThird(BRect picture, BRect frame, BRect* source, BRect* destination, void*)
+{
+	*source = BRect(picture.left, picture.top, picture.right,
+		picture.top + std::floor((picture.Height() + 1) / 3) - 1);
+	*destination = frame;
+	return true;
+}
+
 int OpenFiles()
 {
 	int count = 0;
@@ -197,13 +206,22 @@ TEST_F(PictureReadAheadTest, APictureThatCannotBeReadIsNullInItsPlace)
 		ASSERT_TRUE(expected[i].empty()) << paths[i];
 
 	const BList list = ListOf(paths);
-	ASSERT_EQ(PictureReadAhead::Start(&list, kFrameWidth, kFrameHeight), B_OK);
-	for (size_t i = 0; i < paths.size(); i++) {
-		std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(paths[i].c_str()));
-		const bool readable
-			= std::find(unreadable.begin(), unreadable.end(), i) == unreadable.end();
-		EXPECT_EQ(picture != nullptr, readable) << paths[i];
-		EXPECT_TRUE(FrameOf(picture.get()) == expected[i]) << paths[i];
+	// Also drawn ahead from their top thirds only: a JPEG decoded as it is drawn, cut short
+	// below that, is found out when its file is read to its end.
+	for (const PictureReadAhead::placement_hook placement :
+			 {PictureReadAhead::placement_hook(TopThird), PictureReadAhead::placement_hook(nullptr)}) {
+		ASSERT_EQ(PictureReadAhead::Start(&list, kFrameWidth, kFrameHeight,
+					  PictureReadAhead::kDefaultBudget, placement),
+			B_OK);
+		for (size_t i = 0; i < paths.size(); i++) {
+			std::unique_ptr<BBitmap> picture(BTranslationUtils::GetBitmap(paths[i].c_str()));
+			const bool readable
+				= std::find(unreadable.begin(), unreadable.end(), i) == unreadable.end();
+			EXPECT_EQ(picture != nullptr, readable) << paths[i];
+			if (placement == nullptr)
+				EXPECT_TRUE(FrameOf(picture.get()) == expected[i]) << paths[i];
+		}
+		PictureReadAhead::Stop();
 	}
 }
 
