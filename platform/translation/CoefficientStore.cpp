@@ -750,7 +750,8 @@ void CoefficientStore::Finish()
 
 CompactBlocks* CoefficientStore::BlocksOf(int component) const
 {
-	if (component < 0 || size_t(component) >= fArrays.size() || !fArrays[size_t(component)]->Realized())
+	if (component < 0 || size_t(component) >= fArrays.size()
+		|| !fArrays[size_t(component)]->Realized())
 		return nullptr;
 	return fArrays[size_t(component)].get();
 }

@@ -11,8 +11,9 @@
 // The file is read to its end, so a picture that is cut short, or whose data libjpeg cannot
 // decode (an error anywhere in it, also after the last scan), fails here, as it fails when it is
 // decoded whole; only one read to be decoded as it is drawn (Read()'s streams) fails later, when
-// its reader reads it to its end. Damage that libjpeg decodes past with a warning (corrupt data, a bad Huffman
-// code, stray bytes before a marker: it carries on at the next marker) reads, as it does there.
+// its reader reads it to its end. Damage that libjpeg decodes past with a warning (corrupt data,
+// a bad Huffman code, stray bytes before a marker: it carries on at the next marker) reads, as it
+// does there.
 #ifndef JPEG_COEFFICIENTS_H
 #define JPEG_COEFFICIENTS_H
 

@@ -444,10 +444,10 @@ int32 ScaleIs(int32, int32, void* scale)
 	return *static_cast<const int32*>(scale);
 }
 
-bool SamePixels(const BPrivate::ReducedPixels& a, const BPrivate::ReducedPixels& b)
+// The same pixels, row by row.
+bool SameRows(const BPrivate::PicturePixels& a, const BPrivate::PicturePixels& b)
 {
-	if (a.width != b.width || a.height != b.height || a.offsetX != b.offsetX
-		|| a.offsetY != b.offsetY)
+	if (a.width != b.width || a.height != b.height)
 		return false;
 	for (int32 y = 0; y < a.height; y++) {
 		if (std::memcmp(reinterpret_cast<const uint8*>(a.pixels) + size_t(y) * a.bytesPerRow,
@@ -456,6 +456,11 @@ bool SamePixels(const BPrivate::ReducedPixels& a, const BPrivate::ReducedPixels&
 			return false;
 	}
 	return true;
+}
+
+bool SamePixels(const BPrivate::ReducedPixels& a, const BPrivate::ReducedPixels& b)
+{
+	return a.offsetX == b.offsetX && a.offsetY == b.offsetY && SameRows(a, b);
 }
 
 // Read for pixels at a half, a quarter or an eighth of its size, a large JPEG keeps only the
@@ -618,8 +623,8 @@ TEST(DeferredJpeg, DrawnAheadABandAtATimeItIsTheDrawingFromAllOfIt)
 }
 
 // Large enough for its coefficients to be kept compact, which is what is decoded as it is drawn.
-constexpr int kLargeWidth = 1203;
-constexpr int kLargeHeight = 907;
+constexpr int kStreamedWidth = 1203;
+constexpr int kStreamedHeight = 907;
 
 // The JPEG pending behind a bitmap.
 BPrivate::JpegPixels* JpegOf(const BBitmap* bitmap)
@@ -632,19 +637,6 @@ std::unique_ptr<BBitmap> ReadStreaming(const std::string& path)
 {
 	BPrivate::ReadScale streams(nullptr, nullptr, true);
 	return std::unique_ptr<BBitmap>(BTranslationUtils::GetBitmap(path.c_str()));
-}
-
-bool SameDrawing(const BPrivate::DrawnPixels& a, const BPrivate::DrawnPixels& b)
-{
-	if (a.width != b.width || a.height != b.height)
-		return false;
-	for (int32 y = 0; y < a.height; y++) {
-		if (std::memcmp(reinterpret_cast<const uint8*>(a.pixels) + size_t(y) * size_t(a.bytesPerRow),
-				reinterpret_cast<const uint8*>(b.pixels) + size_t(y) * size_t(b.bytesPerRow),
-				size_t(a.width) * 4) != 0)
-			return false;
-	}
-	return true;
 }
 
 TEST(DeferredJpeg, DecodedAsItIsDrawnItIsTheSameDrawingHoldingLess)
@@ -663,8 +655,8 @@ TEST(DeferredJpeg, DecodedAsItIsDrawnItIsTheSameDrawingHoldingLess)
 	for (const JpegCoding& coding : {kCodings[0], kCodings[1], kCodings[2], kCodings[5]}) {
 		SCOPED_TRACE(coding.name);
 		const std::string path = folder.File(std::string("streamed ") + coding.name + ".jpg");
-		WriteJpeg(path, PhotoLike(kLargeWidth, kLargeHeight, 9), kLargeWidth, kLargeHeight,
-			coding);
+		WriteJpeg(path, PhotoLike(kStreamedWidth, kStreamedHeight, 9), kStreamedWidth,
+			kStreamedHeight, coding);
 		for (const Target& t : targets) {
 			SCOPED_TRACE(std::to_string(t.width) + " x " + std::to_string(t.height));
 			std::unique_ptr<BBitmap> plain(BTranslationUtils::GetBitmap(path.c_str()));
@@ -684,7 +676,7 @@ TEST(DeferredJpeg, DecodedAsItIsDrawnItIsTheSameDrawingHoldingLess)
 			const std::shared_ptr<BPrivate::DrawnPixels> theirs
 				= Painter().DrawAhead(plain.get(), src, t.width, t.height);
 			ASSERT_NE(theirs, nullptr);
-			EXPECT_TRUE(SameDrawing(*ours, *theirs));
+			EXPECT_TRUE(SameRows(*ours, *theirs));
 			// The most its coefficients took, against all of them.
 			EXPECT_LE(jpeg->Bytes() * 8, JpegOf(plain.get())->Bytes() * size_t(t.heldEighths));
 		}
@@ -696,8 +688,8 @@ TEST(DeferredJpeg, DecodedAsItIsDrawnADamagedFileIsFoundAtItsEnd)
 	StartVips();
 	TempFolder folder;
 	const std::string whole = folder.File("whole.jpg");
-	WriteJpeg(whole, PhotoLike(kLargeWidth, kLargeHeight, 4), kLargeWidth, kLargeHeight,
-		kCodings[2]);
+	WriteJpeg(whole, PhotoLike(kStreamedWidth, kStreamedHeight, 4), kStreamedWidth,
+		kStreamedHeight, kCodings[2]);
 	std::vector<char> bytes = ReadFile(whole);
 	// Cut short in its last fifth: below the part drawn.
 	const std::string cut = folder.File("cut.jpg");
@@ -708,7 +700,7 @@ TEST(DeferredJpeg, DecodedAsItIsDrawnADamagedFileIsFoundAtItsEnd)
 	ASSERT_NE(streamed, nullptr);
 	BPrivate::JpegPixels* jpeg = JpegOf(streamed.get());
 	ASSERT_NE(jpeg, nullptr);
-	const BRect top(0, 0, kLargeWidth - 1, kLargeHeight / 3);
+	const BRect top(0, 0, kStreamedWidth - 1, kStreamedHeight / 3);
 	EXPECT_NE(Painter().DrawAhead(streamed.get(), top, 200, 50), nullptr);
 	EXPECT_EQ(jpeg->FinishReading(), B_ILLEGAL_DATA);
 	EXPECT_TRUE(jpeg->Unfinished());
