@@ -8,7 +8,8 @@
 // picture that cannot be read), with its pixels already made at the size the frame draws them:
 // a JPEG kept as its coefficients (DeferredPixels.h) drawn as the loop will draw it when the
 // program says how (a placement hook; from its pixels made a band of rows at a time when it is
-// upright as stored, Painter::DrawAhead()), else made at the smallest of a half, a quarter or an
+// upright as stored, Painter::DrawAhead(), one of a single sequential scan decoded as it is
+// drawn and its file then read to its end, JpegCoefficients.h), else made at the smallest of a half, a quarter or an
 // eighth that still covers the frame in both directions (which covers a picture stretched,
 // fitted or filled into it); any other picture whole. Such a JPEG then keeps only those pixels
 // (RereadPixels.h): drawn so, or at that size or smaller, it is as it was read, and its whole
