@@ -628,8 +628,6 @@ void CompactBlocks::Expand(JDIMENSION row, JBLOCK* out, bool onlyDc) const
 		out[entry.column][entry.index] = entry.value;
 }
 
-// Puts a row's compact bytes in place of what it had, in chunks: its own first, given back and
-// taken again.
 void CompactBlocks::LetGo(JDIMENSION before)
 {
 	if (fOwner != nullptr || fWide != nullptr || !fRealized)
@@ -648,6 +646,8 @@ void CompactBlocks::LetGo(JDIMENSION before)
 	}
 }
 
+// Puts a row's compact bytes in place of what it had, in chunks: its own first, given back and
+// taken again.
 void CompactBlocks::Put(JDIMENSION row, const uint8* encoded, size_t bytes)
 {
 	CompactBlocks& store = Store();

@@ -27,6 +27,9 @@ constexpr size_t kFileBuffer = size_t(64) << 10;
 // The same for a picture decoded as it is drawn, which stops only when it needs more of the
 // file: the rows it decodes past the drawing's are held until the next band.
 constexpr size_t kStreamBuffer = size_t(16) << 10;
+// Such a picture is decoded so many rows of MCUs at a time, the rows no one reads again let go
+// between.
+constexpr int32 kUnitsAtATime = 8;
 // The coefficients block smoothing of a progressive picture looks at (libjpeg-turbo smooths
 // with the first ten): when any of them is not fully refined, libjpeg's pixels are smoothed.
 constexpr int kSmoothedCoefficients = 10;
@@ -398,18 +401,22 @@ status_t JpegCoefficients::Decode(int32 units)
 		return fStreamStatus;
 	Decoder& decoder = *fDecoder;
 	jpeg_decompress_struct& info = decoder.info;
-	if (units < Units() && int32(info.input_iMCU_row) >= units)
-		return B_OK;
 	if (setjmp(decoder.errors.jump) != 0) {
 		fStreamStatus = decoder.errors.pub.msg_code == JERR_OUT_OF_MEMORY
 			? B_NO_MEMORY : B_ILLEGAL_DATA;
 		EndStream();
 		return fStreamStatus;
 	}
-	decoder.source.until = units < Units() ? JDIMENSION(units) : ~JDIMENSION(0);
-	if (jpeg_read_coefficients(&info) != nullptr) {
-		decoder.store.Finish();
-		EndStream();
+	// A few rows of MCUs at a time, those before LetGo()'s going as they come.
+	while (!fDecoded && (units >= Units() || int32(info.input_iMCU_row) < units)) {
+		const int32 step = int32(info.input_iMCU_row) + kUnitsAtATime;
+		const int32 until = std::min(step, units);
+		decoder.source.until = until < Units() ? JDIMENSION(until) : ~JDIMENSION(0);
+		if (jpeg_read_coefficients(&info) != nullptr) {
+			decoder.store.Finish();
+			EndStream();
+		}
+		LetGoBefore();
 	}
 	return B_OK;
 }
@@ -424,12 +431,19 @@ void JpegCoefficients::LetGo(int32 units)
 {
 	if (!fStreams)
 		return;
-	// Rows not decoded yet go once they are: the stores let go of what they hold below it.
+	// Rows not decoded yet go once they are (Decode()).
 	fLetGoUnits = std::max(fLetGoUnits, units);
+	LetGoBefore();
+}
+
+void JpegCoefficients::LetGoBefore()
+{
 	const jpeg_decompress_struct& info = fDecoder->info;
 	for (int c = 0; c < info.num_components; c++) {
-		if (CompactBlocks* blocks = fDecoder->store.BlocksOf(c))
-			blocks->LetGo(JDIMENSION(fLetGoUnits) * JDIMENSION(info.comp_info[c].v_samp_factor));
+		if (CompactBlocks* blocks = fDecoder->store.BlocksOf(c)) {
+			blocks->LetGo(
+				JDIMENSION(fLetGoUnits) * JDIMENSION(info.comp_info[c].v_samp_factor));
+		}
 	}
 }
 

@@ -81,10 +81,11 @@ public:
 	// Whether its file has been read to its end, and found sound: always for one read whole.
 	bool ReadToEnd() const { return !fStreams || (fDecoded && fStreamStatus == B_OK); }
 	// Decodes its coefficients until at least `units` rows of MCUs are in its store, or (for
-	// Units() or more) to the end of its file: B_OK, or why it cannot be read, for good. Nothing
-	// for a picture read whole.
+	// Units() or more) to the end of its file, letting go of the rows LetGo() named as they
+	// come: B_OK, or why it cannot be read, for good. Nothing for a picture read whole.
 	status_t Decode(int32 units);
-	// Lets go of the AC coefficients of its rows of MCUs before `units`; the first not let go.
+	// Lets go of the AC coefficients of its rows of MCUs before `units`, now and as they are
+	// decoded; the first not let go.
 	void LetGo(int32 units);
 	int32 LetGoUnits() const { return fLetGoUnits; }
 
@@ -114,6 +115,7 @@ private:
 	status_t ReadFrom(std::FILE* file, size_t maxBytes, size_t compactAbove, bool split,
 		int32 finestScale, bool streams);
 	void EndStream();
+	void LetGoBefore();
 	bool CheckPixelSupport() const;
 	static void StartColours(void* coefficients);
 	// Waits for the colours' readings (reading them here if no worker has begun them), or

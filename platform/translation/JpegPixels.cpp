@@ -16,10 +16,6 @@ namespace BPrivate {
 
 namespace {
 
-// A picture decoded as it is drawn is decoded so many rows of MCUs at a time, the rows no one
-// reads again let go between.
-constexpr int32 kUnitsAtATime = 8;
-
 static_assert(std::endian::native == std::endian::little,
 	"B_RGB32 pixels are written as 32-bit words 0xffRRGGBB");
 
@@ -274,14 +270,9 @@ status_t JpegPixels::MakePixels(uint8* bits, int32 bytesPerRow) const
 
 status_t JpegPixels::FinishReading()
 {
-	// A few rows of MCUs at a time, so that the rest does not pile up.
-	while (!fCoefficients->ReadToEnd()) {
-		const int32 done = fCoefficients->DecodedUnits();
-		if (const status_t status = fCoefficients->Decode(done + kUnitsAtATime); status != B_OK)
-			return status;
-		fCoefficients->LetGo(fCoefficients->DecodedUnits());
-	}
-	return B_OK;
+	// No row is made again: all of them go as they are decoded.
+	fCoefficients->LetGo(fCoefficients->Units());
+	return fCoefficients->Decode(fCoefficients->Units());
 }
 
 int32 JpegPixels::FinestScale() const
@@ -405,17 +396,9 @@ status_t JpegPixels::Make(int32 scale, uint32* pixels, ptrdiff_t rowPixels, int3
 			const int32 to = std::min(job.endUnit + context, job.units);
 			if (from < coefficients.LetGoUnits())
 				return B_NOT_ALLOWED;
-			// A few at a time, so that rows above a part drawn go as they come.
 			fCoefficients->LetGo(from);
-			while (fCoefficients->DecodedUnits() < to) {
-				const int32 done = fCoefficients->DecodedUnits();
-				if (const status_t decoded = fCoefficients->Decode(
-						std::min(to, done + kUnitsAtATime)); decoded != B_OK)
-					return decoded;
-				if (fCoefficients->DecodedUnits() <= done)
-					return B_ERROR;
-				fCoefficients->LetGo(from);
-			}
+			if (const status_t decoded = fCoefficients->Decode(to); decoded != B_OK)
+				return decoded;
 		}
 		const int32 bands = CeilDiv(units, job.unitsPerBand);
 
