@@ -6,6 +6,8 @@
 // what the window's update draws and presents.
 //
 // list_bench [entries]
+#include "BenchWindow.h"
+
 #include <ListView.h>
 #include <MemoryDisplay.h>
 #include <ScrollBar.h>
@@ -79,12 +81,8 @@ class ListWindow {
 public:
 	ListWindow()
 	{
-		fWindow = new BWindow(BRect(50, 50, 748, 459), "Frameloom", B_TITLED_WINDOW,
-			B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
-		BView* background = new BView(fWindow->Bounds(), "background view", B_FOLLOW_ALL,
-			B_WILL_DRAW);
-		background->SetViewColor(216, 216, 216);
-		fWindow->AddChild(background);
+		BView* background;
+		fWindow = bench_program_window(&background);
 		BView* box = new BView(BRect(359, 10, 689, 279), "list", B_FOLLOW_ALL, B_WILL_DRAW);
 		box->SetViewColor(216, 216, 216);
 		background->AddChild(box);

@@ -2,7 +2,9 @@
 // (768 x 576, a real photo stretched into it) shrunk into the 320 x 240 preview, and the progress
 // bar counted up by one frame, in the program's layout (the preview in its boxes, the bar in the
 // output box). Each as the render loop does it: the preview with the window locked, the bar's
-// Update() after, the frame copied in anew before each. Times per frame, median and slowest of 96 frames, repeated RUNS times.
+// Update() after, the frame copied in anew before each. Times per frame, median and slowest of
+// 96 frames, repeated RUNS times. The frame here is not a picture's drawing made ahead: the
+// preview is shrunk, as for a frame placed with bars (a stretched one is a copy).
 //
 // window_draw_bench photo [runs [scaler threads]]
 #include <Bitmap.h>
@@ -13,6 +15,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include "BenchWindow.h"
 #include "Scaler.h"
 
 #include <algorithm>
@@ -74,12 +77,8 @@ int main(int argc, char** argv)
 	std::memcpy(drawn.Bits(), frame.Bits(), size_t(frame.BitsLength()));
 
 	// The program's window, as far as a render draws into it.
-	BWindow* window = new BWindow(BRect(50, 50, 748, 459), "Frameloom", B_TITLED_WINDOW,
-		B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS);
-	BView* background = new BView(window->Bounds(), "background view", B_FOLLOW_ALL,
-		B_WILL_DRAW);
-	background->SetViewColor(216, 216, 216);
-	window->AddChild(background);
+	BView* background;
+	BWindow* window = bench_program_window(&background);
 	BBox* previewBox = new BBox(BRect(10, 10, 349, 279), "preview", B_FOLLOW_ALL, B_WILL_DRAW);
 	background->AddChild(previewBox);
 	BBox* frameBox = new BBox(BRect(9, 19, 329, 259), "frame", B_FOLLOW_ALL, B_WILL_DRAW);
