@@ -1070,8 +1070,10 @@ status_t Painter::MapPixels(int32 width, int32 height, BRect src, BRect dst,
 	return B_OK;
 }
 
-// Rows of the destination scaled from one band of the picture's rows.
-constexpr int32 kBandOutputRows = 128;
+// Rows of the destination scaled from one band of the picture's rows: the band held is about
+// this many rows scaled back to the picture's (a 2560 x 1600 photo drawn at a half into 768 x
+// 576: 0.25 MB; a reader holds one while it draws), and each band starts the scaler again.
+constexpr int32 kBandOutputRows = 32;
 
 status_t Painter::DrawInBands(const BPrivate::DeferredPixels& deferred, int32 scale, BRect src,
 	BRect dst, size_t* heldBytes)

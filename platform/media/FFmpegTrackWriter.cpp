@@ -200,16 +200,21 @@ status_t CheckSizeAndRate(const EncoderEntry& encoder, int32 width, int32 height
 // libavcodec's own encoders cut a frame into slices, one a thread, and wake every thread for
 // every frame: on a small frame the waking costs more than the slices save (MPEG-4 at 320 x 240
 // is quickest on four threads and slower on fifteen than on two). So a thread for every so
-// many pixels, up to the processors there are; an encoder with threads of its own (x264,
-// libvpx) picks its number itself.
+// many pixels, up to the processors there are and at most six: past that the waking costs more
+// than the slices save on any frame (MPEG-4 alone on fifteen cores is quickest on four to six
+// threads at 768 x 576 and on six at 1920 x 1080), and each thread has copies of the encoder's
+// buffers of its own (0.7 MB at 768 x 576), which a render holds beside the pictures it reads
+// ahead. An encoder with threads of its own (x264, libvpx) picks its number itself.
 int ThreadsFor(const AVCodec* codec, int32 width, int32 height)
 {
 	constexpr int64 kPixelsPerSliceThread = 16384;
+	constexpr int32 kMostSliceThreads = 6;
 	if (codec == nullptr || (codec->capabilities & AV_CODEC_CAP_SLICE_THREADS) == 0
 		|| (codec->capabilities & (AV_CODEC_CAP_FRAME_THREADS | AV_CODEC_CAP_OTHER_THREADS)) != 0)
 		return 0;
 	const int64 threads = int64(width) * int64(height) / kPixelsPerSliceThread;
-	return int(std::clamp<int64>(threads, 1, std::max<int32>(1, usable_cpu_count())));
+	return int(std::clamp<int64>(threads, 1,
+		std::clamp<int32>(usable_cpu_count(), 1, kMostSliceThreads)));
 }
 
 }  // namespace
