@@ -5,6 +5,7 @@
 #include <Errors.h>
 #include <ExifOrientation.h>
 #include <JpegCoefficients.h>
+#include <JpegHeader.h>
 #include <JpegPixels.h>
 #include <MagickFormats.h>
 #include <NetpbmHeader.h>
@@ -124,6 +125,15 @@ struct FileStart {
 		const ssize_t got = read(fd, bytes, sizeof(bytes));
 		close(fd);
 		length = got > 0 ? size_t(got) : 0;
+	}
+
+	// The signatures libvips's own loaders know JPEG and PNG files by.
+	bool IsJpeg() const { return length >= 2 && bytes[0] == 0xff && bytes[1] == 0xd8; }
+	bool IsPng() const
+	{
+		static constexpr uint8 kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+		return length >= sizeof(kSignature)
+			&& std::memcmp(bytes, kSignature, sizeof(kSignature)) == 0;
 	}
 };
 
@@ -405,28 +415,20 @@ status_t PullRows(VipsImage* image, Filling& fill)
 	return B_OK;
 }
 
-// A JPEG that libjpeg alone turns into pixels (no colour profile or CMYK to convert) is read as
+// A JPEG without a colour profile, of width x height pixels stored in orientation, is read as
 // far as its coefficients, to its end (JpegCoefficients.h): one that is cut short or that libjpeg
-// cannot decode fails here, whatever happens to it next. With a common sampling its pixels are
-// made from the coefficients when needed, at the size they are drawn at if that is much smaller
+// cannot decode fails here, whatever happens to it next. When libjpeg alone turns it into pixels
+// (8-bit grey or YCbCr, no CMYK to convert) with a common sampling, they are made from the
+// coefficients when needed, at the size they are drawn at if that is much smaller
 // (JpegPixels.h); *bitmap is then set. Otherwise *bitmap stays NULL and the picture is decoded
 // whole as every other one.
-status_t ReadJpeg(const char* path, off_t fileSize, VipsImage* header, int32 orientation,
-	BBitmap** bitmap)
+status_t ReadJpeg(const char* path, off_t fileSize, int32 width, int32 height,
+	int32 orientation, BBitmap** bitmap)
 {
-	// A picture with a colour profile or in CMYK is decoded whole at once, as before.
-	const VipsInterpretation interpretation = vips_image_get_interpretation(header);
-	const bool plain = vips_image_get_typeof(header, VIPS_META_ICC_NAME) == 0
-		&& vips_image_get_format(header) == VIPS_FORMAT_UCHAR
-		&& ((interpretation == VIPS_INTERPRETATION_sRGB && vips_image_get_bands(header) == 3)
-			|| (interpretation == VIPS_INTERPRETATION_B_W && vips_image_get_bands(header) == 1));
-	if (!plain)
-		return B_OK;
 	const size_t maxBytes = size_t(std::min<uint64>(kMaxJpegCoefficientBytes,
 		uint64(fileSize) * kMaxJpegCoefficientBytesPerByte));
 	// Read for pixels no finer than a fraction of its size: only what they need is kept.
 	const bool turned = SwapsAxes(orientation);
-	const int32 width = vips_image_get_width(header), height = vips_image_get_height(header);
 	const int32 finestScale = ReadScale::For(turned ? height : width, turned ? width : height);
 	// Upright as stored, it can be made a band of rows at a time as it is decoded.
 	const bool streams = ReadScale::Streams() && orientation == 1;
@@ -438,8 +440,7 @@ status_t ReadJpeg(const char* path, off_t fileSize, VipsImage* header, int32 ori
 	if (status != B_OK)
 		return status;
 	// The file read twice must be the same picture.
-	if (coefficients->Width() != vips_image_get_width(header)
-		|| coefficients->Height() != vips_image_get_height(header))
+	if (coefficients->Width() != width || coefficients->Height() != height)
 		return B_ILLEGAL_DATA;
 	// A sampling libjpeg interpolates otherwise, or a progressive picture it smooths: decoded
 	// whole (it has been read to its end once already, so it is sound).
@@ -460,6 +461,45 @@ status_t ReadJpeg(const char* path, off_t fileSize, VipsImage* header, int32 ori
 	return B_OK;
 }
 
+// Whether libvips's reading of a JPEG's header says it is 8-bit sRGB or grey without a colour
+// profile: what ReadJpeg() may take.
+bool IsPlainJpeg(VipsImage* header)
+{
+	const VipsInterpretation interpretation = vips_image_get_interpretation(header);
+	return vips_image_get_typeof(header, VIPS_META_ICC_NAME) == 0
+		&& vips_image_get_format(header) == VIPS_FORMAT_UCHAR
+		&& ((interpretation == VIPS_INTERPRETATION_sRGB && vips_image_get_bands(header) == 3)
+			|| (interpretation == VIPS_INTERPRETATION_B_W && vips_image_get_bands(header) == 1));
+}
+
+// The common kinds of JPEG and PNG, read without libvips, which is then not started at all for
+// a render of photos (starting it takes 9 MB, most of it the libraries of its decoders paged
+// in). Only what libvips would read the same way: a JPEG whose markers say it has no colour
+// profile, with a size a bitmap can take (its EXIF orientation read as libvips reads it), and a
+// PNG that PlainPng reads. B_OK with *bitmap set when it is read; B_OK with *bitmap NULL when
+// libvips reads it instead (*triedJpeg then says whether ReadJpeg() has had it already); or why
+// it cannot be read.
+status_t ReadWithoutVips(const char* path, off_t fileSize, const FileStart& start,
+	bool* triedJpeg, BBitmap** bitmap)
+{
+	*triedJpeg = false;
+	if (start.IsPng()) {
+		if (PlainPng::Read(path, fileSize, bitmap) != B_OK)
+			*bitmap = nullptr;
+		return B_OK;
+	}
+	if (!start.IsJpeg())
+		return B_OK;
+	JpegHeader header;
+	if (header.Read(path) != B_OK || header.colourProfile
+		|| !FitsBitmap(header.width, header.height)
+		|| TooLittleData("jpegload", header.width, header.height, fileSize))
+		return B_OK;
+	*triedJpeg = true;
+	return ReadJpeg(path, fileSize, header.width, header.height,
+		ValidOrientation(header.orientation), bitmap);
+}
+
 int32 StoredOrientation(VipsImage* image)
 {
 	int orientation = 1;
@@ -477,16 +517,17 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 	status_t status = CheckPath(path, &fileSize);
 	if (status != B_OK)
 		return status;
+	const FileStart start(path);
+	bool triedJpeg = false;
+	status = ReadWithoutVips(path, fileSize, start, &triedJpeg, bitmap);
+	if (status != B_OK || *bitmap != nullptr)
+		return status;
 	if (!VipsRuntime::Start())
 		return B_NO_TRANSLATOR;
 
-	const FileStart start(path);
 	const char* loader = FindLoader(path, start);
 	if (loader == nullptr || IsTableLoader(loader))
 		return B_NO_TRANSLATOR;
-	// The common kind of PNG is read straight into its bitmap; any other goes on below.
-	if (std::string_view(loader) == "pngload" && PlainPng::Read(path, fileSize, bitmap) == B_OK)
-		return B_OK;
 	if (std::string_view(loader) == "ppmload" && NetpbmSideIsEmpty(start))
 		return B_ILLEGAL_DATA;
 	if (std::string_view(loader) == "pdfload"
@@ -512,8 +553,8 @@ status_t ReadPicture(const char* path, BBitmap** bitmap)
 	if (TooLittleData(loader, width, height, fileSize))
 		return B_ILLEGAL_DATA;
 	const int32 orientation = StoredOrientation(image.get());
-	if (std::string_view(loader) == "jpegload") {
-		status = ReadJpeg(path, fileSize, image.get(), orientation, bitmap);
+	if (std::string_view(loader) == "jpegload" && !triedJpeg && IsPlainJpeg(image.get())) {
+		status = ReadJpeg(path, fileSize, width, height, orientation, bitmap);
 		if (status != B_OK || *bitmap != nullptr)
 			return status;
 	}

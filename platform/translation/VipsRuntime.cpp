@@ -2,6 +2,8 @@
 
 #include <vips/vips.h>
 
+#include <atomic>
+
 namespace BPrivate {
 
 namespace {
@@ -14,6 +16,9 @@ void DropMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer)
 // picture. A broken picture is an ordinary event here (the caller gets NULL), not news for the
 // terminal.
 constexpr const char* kQuietDomains[] = {"VIPS", "librsvg", "Rsvg", "Poppler", "GdkPixbuf"};
+
+// Set once libvips is started and usable.
+std::atomic<bool> sStarted = false;
 
 bool StartOnce()
 {
@@ -30,6 +35,7 @@ bool StartOnce()
 	vips_cache_set_max(0);
 	vips_cache_set_max_mem(0);
 	vips_cache_set_max_files(0);
+	sStarted = true;
 	return true;
 }
 
@@ -44,8 +50,9 @@ bool VipsRuntime::Start()
 
 void VipsRuntime::ClearErrors()
 {
-	// libvips's error buffer exists only once libvips is started.
-	if (Start())
+	// Nothing to forget before libvips is started, and no reason to start it for that: a program
+	// that reads only the pictures read without it never pays for its start.
+	if (sStarted)
 		vips_error_clear();
 }
 

@@ -15,7 +15,7 @@ public:
 	static bool Start();
 
 	// Forgets the error texts libvips collected for a failed call, so that none accumulate.
-	// Safe before Start().
+	// Safe before Start(), which it does not call.
 	static void ClearErrors();
 };
 

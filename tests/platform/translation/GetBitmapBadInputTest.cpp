@@ -563,9 +563,12 @@ TEST(GetBitmapBadInput, NothingOfAPictureStaysInLibvipsOnceReturned)
 	StartVips();
 	TempFolder folder;
 	std::vector<std::string> paths;
+	// JPEGs that libjpeg reads alone, and pictures that libvips decodes.
+	const char* const kKinds[] = {".jpg", ".webp", ".tif"};
 	for (int i = 0; i < 6; i++) {
 		Image image = TwoColours(1200 + i, 800, {200, 40, 40}, {40, 80, uint8(i * 30)});
-		paths.push_back(folder.File("big" + std::to_string(i) + ".jpg"));
+		paths.push_back(folder.File(std::string("big").append(std::to_string(i)).append(
+			kKinds[i % 3])));
 		Save(image.get(), paths.back());
 	}
 	for (const std::string& path : paths) {

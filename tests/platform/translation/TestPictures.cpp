@@ -36,7 +36,14 @@ TempFolder::~TempFolder()
 
 void StartVips()
 {
-	static const bool started = VIPS_INIT("translation_test") == 0;
+	static const bool started = [] {
+		if (VIPS_INIT("translation_test") != 0)
+			return false;
+		// Tests write one picture after another under the same name: libvips's cache of
+		// operations would give them the last one back.
+		vips_cache_set_max(0);
+		return true;
+	}();
 	ASSERT_TRUE(started);
 }
 
