@@ -20,6 +20,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -33,6 +34,8 @@ namespace {
 struct Slot {
 	std::string path;
 	off_t fileBytes = 0;
+	// The slots of one path share what its reading took (Reading::fTook), once one is read.
+	size_t file = 0;
 	size_t expected = 0;
 	bool sniffed = false;
 	bool jpeg = false;
@@ -176,15 +179,18 @@ public:
 		fReaders(WorkerPool::Threads())
 	{
 		fSlots.reserve(size_t(paths.CountItems()));
+		std::unordered_map<std::string, size_t> files;
 		for (int32 i = 0; i < paths.CountItems(); i++) {
 			fSlots.push_back(std::make_unique<Slot>());
 			Slot& slot = *fSlots.back();
 			slot.path = static_cast<const char*>(paths.ItemAt(i));
+			slot.file = files.emplace(slot.path, files.size()).first->second;
 			// The file's size as it is now is only a guess at how long it takes to read.
 			struct stat status;
 			if (stat(slot.path.c_str(), &status) == 0)
 				slot.fileBytes = status.st_size;
 		}
+		fTook.resize(files.size());
 		OrderStarts();
 	}
 
@@ -300,12 +306,16 @@ private:
 		return slot.jpeg;
 	}
 
-	// Under the lock: the memory a picture is guessed to take while it is read: the mean of what
-	// those lately read took, and for a large file as many bytes as its file, about what a large
-	// progressive JPEG read ahead takes (a 16 MB photo of 5640 x 3172 at a quarter: 12 MB, 9 of
+	// Under the lock: the memory a picture is guessed to take while it is read: what it took
+	// when it was read before in this list (a picture shown several times), else the median of
+	// what those lately read took (a few large photos among many smaller ones do not count
+	// every one as large), and for a large file as many bytes as its file, about what a large
+	// progressive JPEG read ahead takes (a 16 MB photo of 5640 x 3172 at a quarter: 11 MB, 9 of
 	// them the coefficients that quarter needs).
 	size_t Expected(const Slot& slot) const
 	{
+		if (fTook[slot.file] != 0)
+			return fTook[slot.file];
 		// Before any is read, a JPEG's (the only ones started then) as a few frames' worth of
 		// pixels, about what a photo's coefficients, pixels and drawing take.
 		const size_t estimate = fAnyRead ? fEstimate
@@ -375,14 +385,14 @@ private:
 		fReading--;
 		fExpected -= slot.expected;
 		fHeld += bytes;
-		// The memory the next takes while it is read is guessed from the mean of those lately
-		// read.
+		if (footprint.reading > 0)
+			fTook[slot.file] = footprint.reading;
 		fRecent[fRecentCount++ % kRecent] = footprint.reading;
-		size_t sum = 0;
 		const size_t count = std::min(fRecentCount, kRecent);
-		for (size_t k = 0; k < count; k++)
-			sum += fRecent[k];
-		fEstimate = sum / count;
+		size_t recent[kRecent];
+		std::copy(fRecent, fRecent + count, recent);
+		std::nth_element(recent, recent + count / 2, recent + count);
+		fEstimate = recent[count / 2];
 		fAnyRead = true;
 		Fill();
 		if (fReading == 0)
@@ -409,6 +419,8 @@ private:
 	size_t fHeld = 0;  // bytes of those read and not taken
 	size_t fExpected = 0;  // bytes guessed for those being read
 	size_t fEstimate = 0;
+	// What each path's reading took, by Slot::file; 0 until one is read.
+	std::vector<size_t> fTook;
 	static constexpr size_t kRecent = 16;
 	size_t fRecent[kRecent] = {};
 	size_t fRecentCount = 0;
