@@ -206,6 +206,55 @@ JpegCoefficients::~JpegCoefficients()
 	CancelColours();
 }
 
+size_t JpegCoefficients::ExpectedBytes(const JpegHeader& header, uint64 fileBytes,
+	int32 finestScale, bool streams)
+{
+	if (header.width <= 0 || header.height <= 0 || header.components <= 0)
+		return 0;
+	int32 maxHorizontal = 1, maxVertical = 1;
+	for (int32 c = 0; c < header.components; c++) {
+		maxHorizontal = std::max(maxHorizontal, header.horizontal[c]);
+		maxVertical = std::max(maxVertical, header.vertical[c]);
+	}
+	const uint64 unitWidth = uint64(DCTSIZE * maxHorizontal);
+	const uint64 unitHeight = uint64(DCTSIZE * maxVertical);
+	const uint64 unitsAcross = (uint64(header.width) + unitWidth - 1) / unitWidth;
+	const uint64 unitsDown = (uint64(header.height) + unitHeight - 1) / unitHeight;
+	// Blocks as libjpeg's arrays have them (whole units), and the AC coefficients kept of each
+	// (as ReadFrom() chooses them), over all components.
+	uint64 blocks = 0, blockRows = 0;
+	double keptCoefficients = 0;
+	for (int32 c = 0; c < header.components; c++) {
+		const int32 h = std::max(header.horizontal[c], 1), v = std::max(header.vertical[c], 1);
+		const uint64 componentBlocks = unitsAcross * uint64(h) * unitsDown * uint64(v);
+		blocks += componentBlocks;
+		blockRows += unitsDown * uint64(v);
+		int32 kept = DCTSIZE;
+		if (finestScale == 2 || finestScale == 4 || finestScale == 8) {
+			kept = std::min(DCTSIZE / finestScale
+					* std::max(std::max(maxHorizontal / h, maxVertical / v), 1), DCTSIZE);
+		}
+		keptCoefficients += double(componentBlocks) * double(kept * kept - 1) / 63.0;
+	}
+	const uint64 wide = blocks * sizeof(JBLOCK);
+	if (wide <= kCompactAbove)
+		return size_t(wide);
+	// Compact: a mask and a DC coefficient a block, a byte for each AC coefficient kept that is
+	// not zero, and rows in chunks. How many are not zero only the picture knows: in photos,
+	// about as many bytes as the share of the file that codes the coefficients kept (within a
+	// third, from a quarter of the coefficients to all of them).
+	constexpr uint64 kBlockBytes = 8 + 2;
+	const double keptShare = blocks > 0 ? keptCoefficients / double(blocks) : 1;
+	const uint64 values = uint64(double(fileBytes) * keptShare);
+	const uint64 compact = blocks * kBlockBytes + values + blockRows * 512;
+	if (!streams || header.progressive)
+		return size_t(compact);
+	// Decoded as it is drawn: only the rows of units between the band drawn and the decoding.
+	const uint64 heldUnits = std::min<uint64>(unitsDown, 2 * kUnitsAtATime);
+	return size_t(compact * heldUnits / std::max<uint64>(unitsDown, 1) + kStreamBuffer
+		+ blocks * 2);
+}
+
 status_t JpegCoefficients::Read(const char* path, size_t maxBytes, size_t compactAbove,
 	std::unique_ptr<JpegCoefficients>* coefficients, int32 finestScale, bool streams)
 {

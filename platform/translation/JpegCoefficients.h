@@ -18,6 +18,7 @@
 #define JPEG_COEFFICIENTS_H
 
 #include <CoefficientStore.h>
+#include <JpegHeader.h>
 #include <JpegScans.h>
 #include <SupportDefs.h>
 
@@ -52,6 +53,12 @@ public:
 		void LoadRow(int32 row, int16* out) const { blocks->LoadRow(JDIMENSION(row), out); }
 	};
 
+	// Above this (a photo of about a third of a megapixel with colour at half width), the
+	// picture reader keeps a JPEG's coefficients compact: a quarter of the memory or less, for a
+	// few percent more time to read them. Pictures are read side by side (PictureReadAhead.h),
+	// so every photo's coefficients add to the peak, not only the largest one's.
+	static constexpr size_t kCompactAbove = size_t(1) << 20;
+
 	~JpegCoefficients();
 
 	JpegCoefficients(const JpegCoefficients&) = delete;
@@ -71,6 +78,13 @@ public:
 	// for this. Any other picture is read whole, as without it (Streams() false).
 	static status_t Read(const char* path, size_t maxBytes, size_t compactAbove,
 		std::unique_ptr<JpegCoefficients>* coefficients, int32 finestScale = 1,
+		bool streams = false);
+
+	// About the most memory Read() takes for the coefficients of the JPEG with this header and
+	// file size, read with kCompactAbove and so (a guess from the header alone: what its AC
+	// coefficients take depends on the picture), for a reader that must say how much it will
+	// hold before it reads.
+	static size_t ExpectedBytes(const JpegHeader& header, uint64 fileBytes, int32 finestScale = 1,
 		bool streams = false);
 
 	// Whether its coefficients are decoded as they are needed (Read()'s streams).

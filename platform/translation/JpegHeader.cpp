@@ -2,11 +2,16 @@
 
 #include <Errors.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace BPrivate {
 
@@ -105,9 +110,20 @@ int32 JpegHeader::OrientationOf(const uint8* tiff, size_t length)
 status_t JpegHeader::Read(const char* path)
 {
 	*this = JpegHeader();
-	std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rbe"));
-	if (!file)
+	// Never waiting: a pipe or a device where a picture was is not a JPEG, and is not read.
+	const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	if (fd < 0)
 		return status_for_errno(errno);
+	struct stat status;
+	if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+		close(fd);
+		return B_ILLEGAL_DATA;
+	}
+	std::unique_ptr<std::FILE, FileCloser> file(fdopen(fd, "rb"));
+	if (!file) {
+		close(fd);
+		return B_NO_MEMORY;
+	}
 	std::FILE* in = file.get();
 	if (std::fgetc(in) != 0xff || std::fgetc(in) != 0xd8)
 		return B_ILLEGAL_DATA;
@@ -147,11 +163,18 @@ status_t JpegHeader::Read(const char* path)
 		if (std::fread(segment.data(), 1, segment.size(), in) != segment.size())
 			return B_ILLEGAL_DATA;
 		if (IsFrameHeader(marker)) {
-			// Precision, height, width, components.
-			if (segment.size() < 6)
+			// Precision, height, width, components; then each component's identifier,
+			// sampling factors and quantisation table.
+			if (segment.size() < 6 || segment.size() < 6 + size_t(segment[5]) * 3)
 				return B_ILLEGAL_DATA;
 			height = int32(segment[1]) << 8 | segment[2];
 			width = int32(segment[3]) << 8 | segment[4];
+			progressive = (marker & 0x03) == 0x02;
+			components = std::min<int32>(segment[5], kMostComponents);
+			for (int32 c = 0; c < components; c++) {
+				horizontal[c] = segment[6 + 3 * c + 1] >> 4;
+				vertical[c] = segment[6 + 3 * c + 1] & 0x0f;
+			}
 			sawFrame = true;
 		} else if (exif) {
 			static const char kExif[] = "Exif\0";

@@ -12,8 +12,17 @@
 namespace BPrivate {
 
 struct JpegHeader {
+	static constexpr int32 kMostComponents = 4;
+
 	int32 width = 0;
 	int32 height = 0;
+	// A progressive frame (SOF2, SOF6, SOF10, SOF14): its coefficients come in several scans.
+	bool progressive = false;
+	// Its colour components (those past kMostComponents not counted) and their sampling
+	// factors, as its frame header gives them.
+	int32 components = 0;
+	int32 horizontal[kMostComponents] = {};
+	int32 vertical[kMostComponents] = {};
 	// One of its APP2 markers is a piece of an ICC profile.
 	bool colourProfile = false;
 	// The EXIF orientation (of the first APP1 marker of EXIF, in its first directory): 1 to 8,
@@ -22,7 +31,8 @@ struct JpegHeader {
 
 	// Reads the markers of the file at path up to its first scan. B_OK once a frame header with
 	// a size came before that scan; B_ILLEGAL_DATA for a file that is not such a JPEG (or is
-	// cut short before it), or the file's status.
+	// cut short before it, or is not a plain file: a pipe is never waited on), or the file's
+	// status.
 	status_t Read(const char* path);
 
 	// The orientation tag of the EXIF data of an APP1 marker (after its "Exif\0\0"): a TIFF

@@ -2,6 +2,9 @@
 
 #include <Bitmap.h>
 #include <DeferredPixels.h>
+#include <ExifOrientation.h>
+#include <JpegCoefficients.h>
+#include <JpegHeader.h>
 #include <JpegPixels.h>
 #include <LargeMemory.h>
 #include <List.h>
@@ -37,8 +40,10 @@ struct Slot {
 	// The slots of one path share what its reading took (Reading::fTook), once one is read.
 	size_t file = 0;
 	size_t expected = 0;
+	// Its file's JPEG header, read once when it is first a candidate (jpeg: it has one).
 	bool sniffed = false;
 	bool jpeg = false;
+	JpegHeader header;
 	bool started = false;
 	bool read = false;
 	WorkerPool::Task task;
@@ -279,45 +284,67 @@ private:
 				break;
 			const size_t index = fOrder[fOrderNext];
 			// Until one is read there is nothing to guess the size of the next by, but for a
-			// JPEG: it takes about its file's size, or the few megabytes of a photo's pixels.
-			if ((!fAnyRead && !IsJpeg(*fSlots[index]))
-				|| fHeld + fExpected + Expected(*fSlots[index]) > fBudget)
+			// JPEG, by its header.
+			const bool jpeg = IsJpeg(*fSlots[index]);
+			if ((!fAnyRead && !jpeg) || fHeld + fExpected + Expected(*fSlots[index]) > fBudget)
 				break;
 			StartReading(index);
 		}
 	}
 
-	// Under the lock: whether the file is a plain one that starts as a JPEG does, looked at
-	// once. Without waiting: a pipe or a device where a picture was is never opened to wait.
+	// Under the lock: whether the file is a plain one with a JPEG's header, read once (into
+	// slot.header). Without waiting: a pipe or a device where a picture was is never opened to
+	// wait.
 	bool IsJpeg(Slot& slot)
 	{
 		if (!slot.sniffed) {
 			slot.sniffed = true;
-			const int file = open(slot.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-			if (file >= 0) {
-				struct stat status;
-				uint8 head[3] = {};
-				slot.jpeg = fstat(file, &status) == 0 && S_ISREG(status.st_mode)
-					&& read(file, head, sizeof(head)) == ssize_t(sizeof(head)) && head[0] == 0xff
-					&& head[1] == 0xd8 && head[2] == 0xff;
-				close(file);
-			}
+			slot.jpeg = slot.header.Read(slot.path.c_str()) == B_OK;
 		}
 		return slot.jpeg;
 	}
 
+	// What a JPEG is guessed to take while it is read here, from its header: its coefficients as
+	// they are read for this frame, and the pixels made from them (the drawing ahead and its
+	// band of the picture's rows, or the reduction).
+	size_t ExpectedJpeg(const Slot& slot) const
+	{
+		const JpegHeader& header = slot.header;
+		const int32 orientation = ValidOrientation(header.orientation);
+		const bool turned = SwapsAxes(orientation);
+		const int32 width = turned ? header.height : header.width;
+		const int32 height = turned ? header.width : header.height;
+		const int32 scale = FinestScale(width, height, const_cast<Reading*>(this));
+		const size_t scaledWidth = size_t((width + scale - 1) / scale);
+		const size_t scaledHeight = size_t((height + scale - 1) / scale);
+		BRect source, destination;
+		const bool drawn = PlacedOnce(fFrame, width, height, &source, &destination);
+		size_t pixels;
+		if (drawn) {
+			constexpr size_t kBandRows = 64;
+			pixels = (size_t(fFrame.width) * size_t(fFrame.height)
+				+ size_t(fFrame.shownWidth) * size_t(fFrame.shownHeight)
+				+ scaledWidth * std::min(scaledHeight, kBandRows)) * 4;
+		} else {
+			pixels = scaledWidth * scaledHeight * 4;
+		}
+		return pixels + JpegCoefficients::ExpectedBytes(header, uint64(slot.fileBytes), scale,
+			drawn && orientation == 1);
+	}
+
 	// Under the lock: the memory a picture is guessed to take while it is read: what it took
-	// when it was read before in this list (a picture shown several times), else the median of
-	// what those lately read took (a few large photos among many smaller ones do not count
-	// every one as large), and for a large file as many bytes as its file, about what a large
-	// progressive JPEG read ahead takes (a 16 MB photo of 5640 x 3172 at a quarter: 11 MB, 9 of
-	// them the coefficients that quarter needs).
+	// when it was read before in this list (a picture shown several times); for a JPEG, what its
+	// header says (ExpectedJpeg()); for any other, the median of what those lately read took
+	// (a few large photos among many smaller ones do not count every one as large), and for a
+	// large file as many bytes as its file.
 	size_t Expected(const Slot& slot) const
 	{
 		if (fTook[slot.file] != 0)
 			return fTook[slot.file];
-		// Before any is read, a JPEG's (the only ones started then) as a few frames' worth of
-		// pixels, about what a photo's coefficients, pixels and drawing take.
+		if (slot.sniffed && slot.jpeg)
+			return ExpectedJpeg(slot);
+		// Before any is read only the one asked for next starts: as a few frames' worth of
+		// pixels.
 		const size_t estimate = fAnyRead ? fEstimate
 			: size_t(fFrame.width) * size_t(fFrame.height) * 4 * kFramesBeforeAnyRead;
 		return std::max(estimate, size_t(slot.fileBytes) * kBytesPerFileByte);
@@ -327,6 +354,7 @@ private:
 	{
 		Slot& slot = *fSlots[index];
 		slot.started = true;
+		IsJpeg(slot);
 		slot.expected = Expected(slot);
 		fExpected += slot.expected;
 		fReading++;

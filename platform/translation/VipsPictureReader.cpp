@@ -75,11 +75,6 @@ bool TooLittleData(std::string_view loader, int width, int height, off_t fileSiz
 // decoded row by row instead, where it fails before it takes the memory.
 constexpr size_t kMaxJpegCoefficientBytes = size_t(256) << 20;
 constexpr size_t kMaxJpegCoefficientBytesPerByte = 512;
-// Above this (a photo of about a third of a megapixel with colour at half width), a JPEG's
-// coefficients are kept compact: a quarter of the memory or less, for a few percent more time to
-// read them. Pictures are read side by side (PictureReadAhead.h), so every photo's coefficients
-// add to the peak, not only the largest one's.
-constexpr size_t kCompactJpegCoefficientBytes = size_t(1) << 20;
 
 status_t CheckPath(const char* path, off_t* size)
 {
@@ -433,7 +428,7 @@ status_t ReadJpeg(const char* path, off_t fileSize, int32 width, int32 height,
 	// Upright as stored, it can be made a band of rows at a time as it is decoded.
 	const bool streams = ReadScale::Streams() && orientation == 1;
 	std::unique_ptr<JpegCoefficients> coefficients;
-	const status_t status = JpegCoefficients::Read(path, maxBytes, kCompactJpegCoefficientBytes,
+	const status_t status = JpegCoefficients::Read(path, maxBytes, JpegCoefficients::kCompactAbove,
 		&coefficients, finestScale, streams);
 	if (status == B_UNSUPPORTED)
 		return B_OK;

@@ -6,6 +6,8 @@
 
 #include <Bitmap.h>
 #include <DeferredPixels.h>
+#include <JpegCoefficients.h>
+#include <JpegHeader.h>
 #include <JpegPixels.h>
 #include <Painter.h>
 #include <ReadScale.h>
@@ -21,6 +23,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -537,6 +540,51 @@ TEST(DeferredJpeg, ReadForSmallPixelsItKeepsOnlyWhatTheyNeedAndIsTheSame)
 		BPrivate::DeferredPixels::Pending(plain.get()).get());
 	ASSERT_NE(plainJpeg, nullptr);
 	EXPECT_EQ(plainJpeg->FinestScale(), 1);
+}
+
+// What a reading's coefficients are guessed to take from the header alone is what they take, to
+// within a factor of two, for every coding, quality and scale: a reader reserving that much
+// neither holds far more than it needs nor runs far over its budget.
+TEST(DeferredJpeg, TheMemoryGuessedFromTheHeaderIsNearWhatTheReadingTakes)
+{
+	StartVips();
+	TempFolder folder;
+	constexpr int kLargeWidth = 1203, kLargeHeight = 901;
+	const std::vector<uint8> rgb = PhotoLike(kLargeWidth, kLargeHeight, 5);
+	const JpegCoding codings[] = {
+		{"4:2:0", 2, 2, false, false},
+		{"4:2:2 progressive", 2, 1, true, false},
+		{"4:4:4 progressive", 1, 1, true, false},
+		{"grey", 1, 1, false, true},
+	};
+	for (const JpegCoding& coding : codings) {
+		for (int quality : {75, 95}) {
+			const std::string path = folder.File(std::string("guess ").append(coding.name)
+				.append(" ").append(std::to_string(quality)).append(".jpg"));
+			WriteJpeg(path, rgb, kLargeWidth, kLargeHeight, coding, quality);
+			BPrivate::JpegHeader header;
+			ASSERT_EQ(header.Read(path.c_str()), B_OK);
+			EXPECT_EQ(header.progressive, coding.progressive);
+			EXPECT_EQ(header.components, coding.grey ? 1 : 3);
+			for (int32 scale : {1, 2, 4, 8}) {
+				SCOPED_TRACE(path + ", scale " + std::to_string(scale));
+				std::unique_ptr<BBitmap> picture;
+				{
+					BPrivate::ReadScale reading(ScaleIs, &scale);
+					picture.reset(BTranslationUtils::GetBitmap(path.c_str()));
+				}
+				ASSERT_NE(picture, nullptr);
+				const auto* jpeg = dynamic_cast<const BPrivate::JpegPixels*>(
+					BPrivate::DeferredPixels::Pending(picture.get()).get());
+				ASSERT_NE(jpeg, nullptr);
+				const double taken = double(jpeg->Bytes());
+				const double guessed = double(BPrivate::JpegCoefficients::ExpectedBytes(header,
+					std::filesystem::file_size(path), scale));
+				EXPECT_GE(guessed, taken / 2) << guessed << " guessed, " << taken << " taken";
+				EXPECT_LE(guessed, taken * 2) << guessed << " guessed, " << taken << " taken";
+			}
+		}
+	}
 }
 
 // Drawn ahead, a picture upright as stored is made a band of rows at a time, never all of it at
