@@ -195,11 +195,13 @@ status_t BitmapWriter::WriteFile(media_format_family family, media_codec_info& c
 	// The pictures are read ahead on the other cores, in the loop's order, and drawn as the
 	// loop draws them, and as the preview shows them, while frames are drawn and written:
 	// GetBitmap() below takes them from that reading.
-	BPrivate::PictureReadAhead::Start(paths, frame->Bounds().IntegerWidth() + 1,
-		frame->Bounds().IntegerHeight() + 1, BPrivate::PictureReadAhead::kDefaultBudget,
-		PlacePicture, const_cast<PicturePlacer*>(&placer),
-		shown.IsValid() ? shown.IntegerWidth() + 1 : 0,
-		shown.IsValid() ? shown.IntegerHeight() + 1 : 0);
+	const int32 frameWidth = frame->Bounds().IntegerWidth() + 1;
+	const int32 frameHeight = frame->Bounds().IntegerHeight() + 1;
+	const int32 shownWidth = shown.IsValid() ? shown.IntegerWidth() + 1 : 0;
+	const int32 shownHeight = shown.IsValid() ? shown.IntegerHeight() + 1 : 0;
+	BPrivate::PictureReadAhead::Start(paths, frameWidth, frameHeight,
+		BPrivate::PictureReadAhead::BudgetFor(frameWidth, frameHeight, shownWidth, shownHeight),
+		PlacePicture, const_cast<PicturePlacer*>(&placer), shownWidth, shownHeight);
 	mStatus->SetMaxValue(paths->CountItems());
 	for (int32 i = 0; i < paths->CountItems(); i++) {
 		// Asked to stop (Escape, the close button, a signal): no more frames.

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -406,6 +407,12 @@ private:
 			footprint = Prepare(bitmap, slot.path, fFrame);
 		}
 		const size_t bytes = footprint.held;
+		// A reading that let go of much working memory (a large photo's coefficients and the
+		// buffers of its decoding) leaves the heap of its thread with megabytes free in small
+		// pieces, among those of the pictures read beside it: they go back to the system, not
+		// into the peak (J1: 6 MB less at the peak, for 1-2 % more time).
+		if (footprint.reading > footprint.held + kTrimAfterBytes)
+			malloc_trim(0);
 		std::lock_guard<std::mutex> lock(fLock);
 		slot.bitmap = bitmap;
 		slot.bytes = bytes;
@@ -441,6 +448,7 @@ private:
 	std::vector<size_t> fOrder;
 	size_t fOrderNext = 0;
 	static constexpr size_t kBytesPerFileByte = 1;
+	static constexpr size_t kTrimAfterBytes = size_t(2) << 20;
 	static constexpr size_t kFramesBeforeAnyRead = 3;
 	size_t fTaken = 0;  // the first not taken
 	size_t fReading = 0;  // started and not read yet
@@ -462,6 +470,17 @@ std::unique_ptr<Reading> sReading;
 thread_id sOwner = -1;
 
 }  // namespace
+
+size_t PictureReadAhead::BudgetFor(int32 frameWidth, int32 frameHeight, int32 shownWidth,
+	int32 shownHeight)
+{
+	// Drawings of the frame and its preview for each reader (B_RGB32), in tenths.
+	constexpr uint64 kTenthsPerReader = 26;
+	const uint64 drawing = (uint64(std::max(frameWidth, 0)) * uint64(std::max(frameHeight, 0))
+		+ uint64(std::max(shownWidth, 0)) * uint64(std::max(shownHeight, 0))) * 4;
+	const uint64 budget = drawing * uint64(WorkerPool::Threads()) * kTenthsPerReader / 10;
+	return size_t(std::clamp<uint64>(budget, kLeastFrameBudget, kMostFrameBudget));
+}
 
 status_t PictureReadAhead::Start(const BList* paths, int32 frameWidth, int32 frameHeight,
 	size_t budget, placement_hook placement, void* cookie, int32 shownWidth, int32 shownHeight)

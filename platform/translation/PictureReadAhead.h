@@ -45,6 +45,15 @@ class PictureReadAhead {
 public:
 	static constexpr size_t kDefaultBudget = size_t(128) << 20;
 
+	// A budget for frames of frameWidth x frameHeight shown at shownWidth x shownHeight (0 x 0:
+	// not shown): room for every reader's drawing of a frame (and of its preview) while it is
+	// made and for about as many again waiting, more for larger frames, at least
+	// kLeastFrameBudget (a few large photos read side by side) and at most kMostFrameBudget.
+	static size_t BudgetFor(int32 frameWidth, int32 frameHeight, int32 shownWidth = 0,
+		int32 shownHeight = 0);
+	static constexpr size_t kLeastFrameBudget = size_t(64) << 20;
+	static constexpr size_t kMostFrameBudget = size_t(256) << 20;
+
 	// Where the loop draws a picture of the given bounds into a frame of the given bounds, as
 	// one DrawBitmap() of its part *source into *destination (whole pixels) in a view of a
 	// bitmap; false when it draws the picture otherwise.
