@@ -20,11 +20,14 @@
 // at what size (its preview), so that showing it is a copy too.
 //
 // How far ahead it reads is bounded by memory, not by a count of pictures: the pictures read and
-// not yet taken (a JPEG counted by the pixels it keeps), and those being read (counted at what the
-// same file took while it was read before in the list, else at the median of what those lately
-// read took, or the size of their file when that is more; before any is read, only JPEGs start,
-// counted at their file or a few frames' pixels), stay within the budget, except the one asked for next, which is always read. So
-// thumbnails keep every core busy and photos of a hundred megapixels are read one at a time.
+// not yet taken (a JPEG counted by the pixels it keeps), and those being read, stay within the
+// budget, except the one asked for next, which is always read. One being read is counted at what
+// the same file took while it was read before in the list; else a JPEG at what its header says
+// (its coefficients at the scale it is read at, and its drawing); else at the median of what
+// those lately read took, or the size of its file when that is more (before any is read, only
+// JPEGs start). A render's budget grows with its frames (BudgetFor()). A reading that let go of
+// megabytes of working memory gives the heap's free memory back to the system. So thumbnails
+// keep every core busy and photos of a hundred megapixels are read one at a time.
 // Pictures are started by when each must start at the latest for the loop not to wait for it,
 // guessed from the sizes of their files: the next few, and before them the large photos a little
 // further on, which take one reader as long as a stretch of small pictures takes all of them.
