@@ -1,6 +1,7 @@
 #include <PhotoTime.h>
 
 #include <Errors.h>
+#include <TiffData.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,14 +16,13 @@
 
 namespace {
 
+using BPrivate::TiffData;
+
 // The tags of the EXIF data that matter here.
 constexpr uint16 kExifIfdPointer = 0x8769;
 constexpr uint16 kDateTimeOriginal = 0x9003;
 constexpr uint16 kOffsetTimeOriginal = 0x9011;
 constexpr uint16 kSubSecTimeOriginal = 0x9291;
-constexpr uint16 kAsciiType = 2;
-constexpr uint16 kLongType = 4;
-constexpr uint16 kIfdType = 13;
 
 // How much of a file is read at first, and at most: the EXIF data sits near the start, and a
 // JPEG's APP1 segment is at most 64 KiB.
@@ -30,101 +30,6 @@ constexpr size_t kFirstRead = 16 * 1024;
 constexpr size_t kMostRead = 1024 * 1024;
 
 constexpr int64 kNanoPerSecond = 1000000000;
-
-// A TIFF structure's bytes, read in its byte order; every read is bounds-checked.
-class TiffData {
-public:
-	TiffData(const uint8* data, size_t size) : fData(data), fSize(size) {}
-
-	bool Init()
-	{
-		if (fSize < 8)
-			return false;
-		if (fData[0] == 'I' && fData[1] == 'I')
-			fLittle = true;
-		else if (fData[0] == 'M' && fData[1] == 'M')
-			fLittle = false;
-		else
-			return false;
-		uint16 magic = 0;
-		return Read16(2, &magic) && magic == 42;
-	}
-
-	bool Read16(size_t at, uint16* value) const
-	{
-		if (at > fSize || fSize - at < 2)
-			return false;
-		const uint8* p = fData + at;
-		*value = fLittle ? uint16(p[0] | p[1] << 8) : uint16(p[0] << 8 | p[1]);
-		return true;
-	}
-
-	bool Read32(size_t at, uint32* value) const
-	{
-		if (at > fSize || fSize - at < 4)
-			return false;
-		const uint8* p = fData + at;
-		*value = fLittle ? uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16
-				| uint32(p[3]) << 24
-			: uint32(p[0]) << 24 | uint32(p[1]) << 16 | uint32(p[2]) << 8 | uint32(p[3]);
-		return true;
-	}
-
-	// The entry of tag in the IFD at offset: its place (of the 12-byte entry), or false.
-	bool FindEntry(uint32 ifd, uint16 tag, size_t* entry) const
-	{
-		uint16 count = 0;
-		if (!Read16(ifd, &count))
-			return false;
-		for (uint16 i = 0; i < count; i++) {
-			const size_t at = size_t(ifd) + 2 + size_t(i) * 12;
-			uint16 entryTag = 0;
-			if (!Read16(at, &entryTag))
-				return false;
-			if (entryTag == tag) {
-				*entry = at;
-				return true;
-			}
-		}
-		return false;
-	}
-
-	// An ASCII value, up to its first NUL.
-	bool ReadText(uint32 ifd, uint16 tag, std::string* text) const
-	{
-		size_t entry = 0;
-		uint16 type = 0;
-		uint32 count = 0;
-		if (!FindEntry(ifd, tag, &entry) || !Read16(entry + 2, &type) || type != kAsciiType
-			|| !Read32(entry + 4, &count))
-			return false;
-		size_t at = entry + 8;
-		if (count > 4) {
-			uint32 offset = 0;
-			if (!Read32(entry + 8, &offset))
-				return false;
-			at = offset;
-		}
-		if (at > fSize || fSize - at < count)
-			return false;
-		const char* start = reinterpret_cast<const char*>(fData + at);
-		text->assign(start, strnlen(start, count));
-		return true;
-	}
-
-	bool ReadOffset(uint32 ifd, uint16 tag, uint32* offset) const
-	{
-		size_t entry = 0;
-		uint16 type = 0;
-		return FindEntry(ifd, tag, &entry) && Read16(entry + 2, &type)
-			&& (type == kLongType || type == kIfdType) && Read32(entry + 8, offset);
-	}
-
-private:
-	const uint8* fData;
-	size_t fSize;
-	bool fLittle = true;
-};
 
 // The run of decimal digits at text[*at], at most width of them (at least one), as a number.
 bool ReadNumber(const std::string& text, size_t* at, size_t width, int* value)

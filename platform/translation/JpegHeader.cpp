@@ -1,6 +1,7 @@
 #include <JpegHeader.h>
 
 #include <Errors.h>
+#include <TiffData.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,61 +18,10 @@ namespace BPrivate {
 
 namespace {
 
-constexpr uint16 kTagOrientation = 0x0112;
-constexpr uint16 kTypeShort = 3;
-constexpr uint16 kTypeLong = 4;
-constexpr size_t kEntryBytes = 12;
+constexpr uint16 kOrientationTag = 0x0112;
 
 struct FileCloser {
 	void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// The numbers of a TIFF block in its own byte order.
-struct TiffReader {
-	const uint8* data;
-	size_t length;
-	bool bigEndian;
-
-	bool Has(size_t offset, size_t bytes) const
-	{
-		return offset <= length && bytes <= length - offset;
-	}
-
-	uint16 Short(size_t offset) const
-	{
-		const uint8* p = data + offset;
-		return bigEndian ? uint16(p[0] << 8 | p[1]) : uint16(p[1] << 8 | p[0]);
-	}
-
-	uint32 Long(size_t offset) const
-	{
-		const uint8* p = data + offset;
-		return bigEndian ? uint32(p[0]) << 24 | uint32(p[1]) << 16 | uint32(p[2]) << 8 | p[3]
-						 : uint32(p[3]) << 24 | uint32(p[2]) << 16 | uint32(p[1]) << 8 | p[0];
-	}
-
-	// The orientation in the directory at offset: 0 where it has none. Entries past the end of
-	// the block do not count, those before them do, as libexif reads them.
-	int32 OrientationIn(size_t offset) const
-	{
-		if (offset < 8 || !Has(offset, 2))
-			return 0;
-		const size_t count = Short(offset);
-		for (size_t i = 0; i < count; i++) {
-			const size_t entry = offset + 2 + i * kEntryBytes;
-			if (!Has(entry, kEntryBytes))
-				return 0;
-			if (Short(entry) != kTagOrientation || Long(entry + 4) != 1)
-				continue;
-			const uint16 type = Short(entry + 2);
-			if (type == kTypeShort)
-				return Short(entry + 8);
-			if (type == kTypeLong)
-				return int32(Long(entry + 8) & 0xffff);
-			return 0;
-		}
-		return 0;
-	}
 };
 
 bool IsFrameHeader(int marker)
@@ -90,21 +40,15 @@ bool StartsWith(const std::vector<uint8>& data, const char* prefix, size_t lengt
 
 int32 JpegHeader::OrientationOf(const uint8* tiff, size_t length)
 {
-	if (tiff == nullptr || length < 8)
+	if (tiff == nullptr)
 		return 0;
-	bool bigEndian;
-	if (tiff[0] == 'I' && tiff[1] == 'I')
-		bigEndian = false;
-	else if (tiff[0] == 'M' && tiff[1] == 'M')
-		bigEndian = true;
-	else
-		return 0;
-	const TiffReader reader{tiff, length, bigEndian};
-	if (reader.Short(2) != 42)
-		return 0;
+	TiffData data(tiff, length);
+	uint32 first = 0, orientation = 0;
 	// Only the first directory's, the picture's own (the second one is its thumbnail's).
-	const int32 orientation = reader.OrientationIn(reader.Long(4));
-	return orientation >= 1 && orientation <= 8 ? orientation : 0;
+	if (!data.Init() || !data.FirstDirectory(&first) || first < 8
+		|| !data.ReadNumber(first, kOrientationTag, &orientation))
+		return 0;
+	return orientation >= 1 && orientation <= 8 ? int32(orientation) : 0;
 }
 
 status_t JpegHeader::Read(const char* path)

@@ -218,8 +218,9 @@ TEST_F(PictureReadAheadTest, APictureThatCannotBeReadIsNullInItsPlace)
 			const bool readable
 				= std::find(unreadable.begin(), unreadable.end(), i) == unreadable.end();
 			EXPECT_EQ(picture != nullptr, readable) << paths[i];
-			if (placement == nullptr)
+			if (placement == nullptr) {
 				EXPECT_TRUE(FrameOf(picture.get()) == expected[i]) << paths[i];
+			}
 		}
 		PictureReadAhead::Stop();
 	}
