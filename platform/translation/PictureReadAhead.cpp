@@ -307,10 +307,13 @@ private:
 
 	// What a JPEG is guessed to take while it is read here, from its header: its coefficients as
 	// they are read for this frame, and the pixels made from them (the drawing ahead and its
-	// band of the picture's rows, or the reduction).
+	// band of the picture's rows, or the reduction). One that libvips converts (a colour
+	// profile, CMYK) is decoded whole: all of its pixels.
 	size_t ExpectedJpeg(const Slot& slot) const
 	{
 		const JpegHeader& header = slot.header;
+		if (header.colourProfile || (header.components != 1 && header.components != 3))
+			return size_t(header.width) * size_t(header.height) * 4;
 		const int32 orientation = ValidOrientation(header.orientation);
 		const bool turned = SwapsAxes(orientation);
 		const int32 width = turned ? header.height : header.width;
@@ -410,7 +413,7 @@ private:
 		// A reading that let go of much working memory (a large photo's coefficients and the
 		// buffers of its decoding) leaves the heap of its thread with megabytes free in small
 		// pieces, among those of the pictures read beside it: they go back to the system, not
-		// into the peak (J1: 6 MB less at the peak, for 1-2 % more time).
+		// into the peak (J1: 7 MB less at its peak, in the same time).
 		if (footprint.reading > footprint.held + kTrimAfterBytes)
 			malloc_trim(0);
 		std::lock_guard<std::mutex> lock(fLock);

@@ -468,7 +468,7 @@ bool IsPlainJpeg(VipsImage* header)
 }
 
 // The common kinds of JPEG and PNG, read without libvips, which is then not started at all for
-// a render of photos (starting it takes 9 MB, most of it the libraries of its decoders paged
+// a render of photos (starting it takes 5 MB, most of it the libraries of its decoders paged
 // in). Only what libvips would read the same way: a JPEG whose markers say it has no colour
 // profile, with a size a bitmap can take (its EXIF orientation read as libvips reads it), and a
 // PNG that PlainPng reads. B_OK with *bitmap set when it is read; B_OK with *bitmap NULL when
