@@ -756,6 +756,11 @@ CompactBlocks* CoefficientStore::BlocksOf(int component) const
 	return fArrays[size_t(component)].get();
 }
 
+size_t CoefficientStore::CompactBytes(uint64 blocks, uint64 rows, uint64 valueBytes)
+{
+	return size_t(blocks * (sizeof(uint64) + sizeof(int16)) + valueBytes + rows * (kChunk / 2));
+}
+
 const CompactBlocks* CoefficientStore::Blocks(jvirt_barray_ptr array) const
 {
 	for (const std::unique_ptr<CompactBlocks>& blocks : fArrays) {

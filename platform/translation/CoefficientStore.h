@@ -157,6 +157,11 @@ public:
 	// order), once they exist; NULL otherwise.
 	CompactBlocks* BlocksOf(int component) const;
 
+	// About the memory compact arrays of blocks blocks in rows rows take when their kept
+	// coefficients that are not zero take valueBytes: each block's mask and DC coefficient, the
+	// values, and each row's last chunk half used.
+	static size_t CompactBytes(uint64 blocks, uint64 rows, uint64 valueBytes);
+
 private:
 	static jvirt_barray_ptr Request(j_common_ptr info, int pool, boolean preZero,
 		JDIMENSION blocksPerRow, JDIMENSION rows, JDIMENSION maxAccess);

@@ -184,6 +184,21 @@ void StreamEnd(j_decompress_ptr)
 {
 }
 
+// How many of a block's lowest frequencies each way a component keeps for pixels made no finer
+// than 1/finestScale of the picture's size (2, 4 or 8; any other: all of them): as many as the
+// samples a block is made into across or down, the larger of the two (a picture turned a quarter
+// makes one into the other).
+int KeptFrequencies(int finestScale, int maxHorizontal, int maxVertical, int horizontal,
+	int vertical)
+{
+	if (finestScale != 2 && finestScale != 4 && finestScale != 8)
+		return DCTSIZE;
+	const int across
+		= DCTSIZE / finestScale * std::max(maxHorizontal / std::max(horizontal, 1), 1);
+	const int down = DCTSIZE / finestScale * std::max(maxVertical / std::max(vertical, 1), 1);
+	return std::min(std::max(across, down), DCTSIZE);
+}
+
 }  // namespace
 
 struct JpegCoefficients::Decoder : Reading {
@@ -229,24 +244,18 @@ size_t JpegCoefficients::ExpectedBytes(const JpegHeader& header, uint64 fileByte
 		const uint64 componentBlocks = unitsAcross * uint64(h) * unitsDown * uint64(v);
 		blocks += componentBlocks;
 		blockRows += unitsDown * uint64(v);
-		int32 kept = DCTSIZE;
-		if (finestScale == 2 || finestScale == 4 || finestScale == 8) {
-			kept = std::min(DCTSIZE / finestScale
-					* std::max(std::max(maxHorizontal / h, maxVertical / v), 1), DCTSIZE);
-		}
+		const int kept = KeptFrequencies(finestScale, maxHorizontal, maxVertical, h, v);
 		keptCoefficients += double(componentBlocks) * double(kept * kept - 1) / 63.0;
 	}
 	const uint64 wide = blocks * sizeof(JBLOCK);
 	if (wide <= kCompactAbove)
 		return size_t(wide);
-	// Compact: a mask and a DC coefficient a block, a byte for each AC coefficient kept that is
-	// not zero, and rows in chunks. How many are not zero only the picture knows: in photos,
-	// about as many bytes as the share of the file that codes the coefficients kept (within a
-	// third, from a quarter of the coefficients to all of them).
-	constexpr uint64 kBlockBytes = 8 + 2;
+	// Compact. What the coefficients kept that are not zero take only the picture knows: in
+	// photos, about as many bytes as the share of the file that codes them (within a third, from
+	// a quarter of the coefficients to all of them).
 	const double keptShare = blocks > 0 ? keptCoefficients / double(blocks) : 1;
 	const uint64 values = uint64(double(fileBytes) * keptShare);
-	const uint64 compact = blocks * kBlockBytes + values + blockRows * 512;
+	const uint64 compact = CoefficientStore::CompactBytes(blocks, blockRows, values);
 	if (!streams || header.progressive)
 		return size_t(compact);
 	// Decoded as it is drawn: only the rows of units between the band drawn and the decoding.
@@ -354,9 +363,7 @@ status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes, size_t com
 	if (fSplit && (bytes < kSplitAbove || info.num_components != 3))
 		return kReadPlainly;
 	info.mem->max_memory_to_use = long(bytes + kDecoderSlack);
-	// Pixels made at finestScale or coarser need only each component's lowest frequencies: as
-	// many each way as the samples a block is made into across or down, the larger of the two
-	// (a picture turned a quarter makes one into the other).
+	// Pixels made at finestScale or coarser need only each component's lowest frequencies.
 	const bool compact = bytes > compactAbove;
 	std::vector<uint64> keeps;
 	fFinestScale = 1;
@@ -364,11 +371,8 @@ status_t JpegCoefficients::ReadFrom(std::FILE* file, size_t maxBytes, size_t com
 		fFinestScale = finestScale;
 		for (int c = 0; c < info.num_components; c++) {
 			const jpeg_component_info& component = info.comp_info[c];
-			const int across = DCTSIZE / finestScale
-				* std::max(info.max_h_samp_factor / std::max(component.h_samp_factor, 1), 1);
-			const int down = DCTSIZE / finestScale
-				* std::max(info.max_v_samp_factor / std::max(component.v_samp_factor, 1), 1);
-			const int kept = std::min(std::max(across, down), DCTSIZE);
+			const int kept = KeptFrequencies(finestScale, info.max_h_samp_factor,
+				info.max_v_samp_factor, component.h_samp_factor, component.v_samp_factor);
 			uint64 keep = 0;
 			for (int v = 0; v < kept; v++) {
 				for (int u = 0; u < kept; u++)

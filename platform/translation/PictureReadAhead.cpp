@@ -93,6 +93,18 @@ int32 FrameScale(const Frame& frame, int32 width, int32 height)
 	return DeferredPixels::ScaleFor(width, height, frame.width, frame.height);
 }
 
+// The finest fraction of a picture's size it is made at here (ReadScale.h): the drawing ahead's,
+// or the reduction kept for the frame when it is not drawn ahead; *drawn (when given) says which.
+int32 FinestScale(const Frame& frame, int32 width, int32 height, bool* drawn)
+{
+	const int32 scale = FrameScale(frame, width, height);
+	BRect source, destination;
+	const bool placed = PlacedOnce(frame, width, height, &source, &destination);
+	if (drawn != nullptr)
+		*drawn = placed;
+	return placed ? std::min(scale, DeferredPixels::ScaleFor(source, destination)) : scale;
+}
+
 // A picture the loop draws as one DrawBitmap() of a part of it, drawn so here: only that drawing
 // is kept, in place of what it was made from. False when it is not drawn so.
 bool DrawAhead(BBitmap* bitmap, const std::shared_ptr<DeferredPixels>& deferred,
@@ -318,11 +330,10 @@ private:
 		const bool turned = SwapsAxes(orientation);
 		const int32 width = turned ? header.height : header.width;
 		const int32 height = turned ? header.width : header.height;
-		const int32 scale = FinestScale(width, height, const_cast<Reading*>(this));
+		bool drawn;
+		const int32 scale = FinestScale(fFrame, width, height, &drawn);
 		const size_t scaledWidth = size_t((width + scale - 1) / scale);
 		const size_t scaledHeight = size_t((height + scale - 1) / scale);
-		BRect source, destination;
-		const bool drawn = PlacedOnce(fFrame, width, height, &source, &destination);
 		size_t pixels;
 		if (drawn) {
 			constexpr size_t kBandRows = 64;
@@ -365,16 +376,11 @@ private:
 		slot.task.Start([this, index] { Read(index); });
 	}
 
-	// The finest fraction of a picture's size it is made at here (ReadScale.h): the drawing
-	// ahead's, or the reduction kept for the frame when it is not drawn ahead.
-	static int32 FinestScale(int32 width, int32 height, void* cookie)
+	// The reading's hook for FinestScale() (ReadScale.h).
+	static int32 FinestScaleHook(int32 width, int32 height, void* cookie)
 	{
-		const Frame& frame = static_cast<const Reading*>(cookie)->fFrame;
-		const int32 scale = FrameScale(frame, width, height);
-		BRect source, destination;
-		if (PlacedOnce(frame, width, height, &source, &destination))
-			return std::min(scale, DeferredPixels::ScaleFor(source, destination));
-		return scale;
+		return FinestScale(static_cast<const Reading*>(cookie)->fFrame, width, height,
+			nullptr);
 	}
 
 	// Whether a picture still holds coefficients kept only for coarse pixels, or decoded only
@@ -396,7 +402,7 @@ private:
 		BBitmap* bitmap;
 		{
 			// Drawn ahead, a band at a time: a JPEG may be decoded as it is drawn.
-			ReadScale scale(FinestScale, this, fFrame.placement != nullptr);
+			ReadScale scale(FinestScaleHook, this, fFrame.placement != nullptr);
 			bitmap = BTranslationUtils::GetBitmap(slot.path.c_str(),
 				BTranslatorRoster::Default());
 		}
